@@ -1,0 +1,112 @@
+// Lays the input text out as the page grid and measures and trims it. The
+// printers only ever see the page through these rows of 80 characters.
+#include "page/page_grid.h"
+
+#include <cstring>
+
+#include "run/check.h"
+
+int lay_out_page(const char* input, char* page)
+{
+    int column = 0;
+    int out = 0;
+    int n = 0;
+    // Every write checks the page limit: past 6000 characters the rest of
+    // the input is dropped and the terminator stands at position 6000.
+    auto put = [&](char c) {
+        if (out < page_limit)
+            page[out++] = c;
+        if (++column == page_columns)
+            column = 0;
+    };
+    for (; n < page_limit && input[n] != 0 && out < page_limit; n++) {
+        unsigned char c = static_cast<unsigned char>(input[n]);
+        if (c == '\t') {
+            int spaces = 8 - column % 8;
+            for (int s = 0; s < spaces; s++)
+                put(' ');
+        } else if (c == '\n') {
+            int spaces = page_columns - column;
+            for (int s = 0; s < spaces && out < page_limit; s++)
+                page[out++] = ' ';
+            column = 0;
+        } else if (c == '\r') {
+            // nothing: CR LF and LF end a row alike
+        } else {
+            put(static_cast<char>(c));
+        }
+    }
+    page[out] = 0;
+    return n;
+}
+
+int rest_is_blank(const char* buffer)
+{
+    CHECK(buffer != 0);
+    const char* p = buffer;
+    for (; *p != 0; p++) {
+        if (*p == '\r')
+            return 1;
+        if (*p != ' ' && *p != '\t')
+            return 0;
+    }
+    // A blank stretch longer than a row only means that the rest of the
+    // page is blank, which is all that a caller asks.
+    return 1;
+}
+
+int rows_in_use(char* the_string, int rows)
+{
+    if (rows < 1)
+        return 0;
+    if (rows > sideways_rows)
+        return sideways_rows;
+    for (int r = rows; r >= 1; r--) {
+        // Plant a terminator at the end of row r - 1 for the length of one
+        // test, then put the character back.
+        char kept = the_string[page_columns * r];
+        the_string[page_columns * r] = 0;
+        int blank = rest_is_blank(the_string + page_columns * (r - 1));
+        the_string[page_columns * r] = kept;
+        if (!blank)
+            return r;
+    }
+    return 0;
+}
+
+static bool is_column_blank(char c)
+{
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+int columns_in_use(const char* the_string, int rows)
+{
+    CHECK(the_string != 0);
+    int highest = 0;
+    for (int i = 0; i < page_columns; i++)
+        for (int r = 0; r < rows && page_columns * r + i <= sideways_area - 1; r++)
+            if (!is_column_blank(the_string[page_columns * r + i]) && i > highest)
+                highest = i;
+    return highest + 1;
+}
+
+void remove_left_columns(char* the_string, int length, int remove_this_much)
+{
+    int n = remove_this_much;
+    if (n == 0)
+        return;
+    CHECK(remove_this_much > 0 && remove_this_much < 40);
+    // A page text shorter than the count would lose its terminator in the
+    // move; what is left of such a page is nothing, so it becomes empty.
+    int short_length = static_cast<int>(strnlen(the_string, static_cast<size_t>(n)));
+    if (short_length < n) {
+        std::memset(the_string, ' ', static_cast<size_t>(short_length));
+        the_string[0] = 0;
+        return;
+    }
+    std::memmove(the_string, the_string + n, static_cast<size_t>(length - n));
+    for (int r = 0; r < sideways_rows; r++)
+        for (int i = page_columns - 2 * n; i < page_columns; i++)
+            if (the_string[page_columns * r + i] != 0)
+                the_string[page_columns * r + i] = ' ';
+}

@@ -1,0 +1,48 @@
+// The command sequences that both printers build their bands from: column
+// runs, the band header and the page end, all sent through printer_out.
+#include "printer/port.h"
+
+// Bit-image command letter by density number.
+static const int density_table[5] = {
+    0,    // 0: no command
+    'K',  // 1: bit image, 60 dots per inch
+    'L',  // 2: bit image, 120 dots per inch
+    0,    // 3: no command
+    'Z',  // 4: bit image, 240 dots per inch
+};
+
+int density_letter(int density)
+{
+    return (density >= 0 && density < 5) ? density_table[density] : 0;
+}
+
+void send_columns(const int16_t* cols, int n)
+{
+    for (int i = 0; i < n; i++)
+        printer_out(cols[i]);
+}
+
+void send_zeros(int n)
+{
+    for (int i = 0; i < n; i++)
+        printer_out(0);
+}
+
+void send_band_header(int density, int feed, int n)
+{
+    printer_out(27);  // ESC A 8: line spacing 8/72 inch, one band
+    printer_out('A');
+    printer_out(8);
+    printer_out(feed ? 10 : 13);  // LF: a new band line; CR: the same line again
+    printer_out(27);  // ESC K n1 n2: bit image of n columns
+    printer_out(density_letter(density));
+    printer_out(n % 256);
+    printer_out(n / 256);
+}
+
+void send_page_end()
+{
+    printer_out(10);  // LF
+    printer_out(27);  // ESC @: initialize
+    printer_out('@');
+}

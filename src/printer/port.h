@@ -1,0 +1,76 @@
+// The printer port and the abort key: the program's only way to the
+// printer and to the keyboard. The printers send every byte through
+// printer_out and poll the keyboard with poll_escape after every band.
+//
+// ESC/P sequences this tool sends, and nothing else:
+//   Sequence           Bytes              Effect
+//   ESC A n            27 65 n            line spacing n/72 inch (always 8: one band of 8 pins)
+//   CR                 13                 carriage to the left edge, paper stays
+//   LF                 10                 paper on by the line spacing, carriage to the left edge
+//   ESC K n1 n2 data   27 75 n1 n2 ...    bit image at 60 dots per inch, n1 + 256 * n2 column
+//                                         bytes follow, bit 7 the top pin
+//   ESC @              27 64              initialize: settings back to power-on values
+//
+// Band header: ESC A 8, then LF (feed 1) or CR (feed 0), then ESC K n1 n2.
+// Page end: LF, ESC @.
+#pragma once
+
+#include <cstdint>
+
+constexpr int escape_key = 27;
+
+// Sends the low 8 bits of `byte` to the printer. Bytes leave in call order.
+void printer_out(int byte);
+
+// Sends cols[0] to cols[n - 1] in index order.
+void send_columns(const int16_t* cols, int n);
+
+// Sends `n` zero columns.
+void send_zeros(int n);
+
+// ESC A 8, LF or CR, then the bit-image command for `density` announcing n columns.
+void send_band_header(int density, int feed, int n);
+
+// LF, ESC @: closes every printout.
+void send_page_end();
+
+// Reads one key; called only when one is waiting.
+int read_key();
+
+// Never waits: the code of a waiting key (consumed), or 0 when none waits.
+// Once the printer can no longer take bytes it reports Escape, so that the
+// printout stops at once.
+int poll_escape();
+
+// The bit-image command letter of a density number; 0 for none.
+int density_letter(int density);
+
+// --- Where the stream goes and where the keys come from ------------------
+
+// Makes sure that standard input, output and error are open, so that no
+// file the program opens takes one of their places. Called first of all.
+void port_start();
+
+// Opens the destination: a path (created or truncated), "-" for standard
+// output, or null for the machine's first printer device, which is never
+// created. Returns 0, or the system's error number.
+int port_open(const char* path);
+
+enum destination_problem {
+    destination_fine = 0,
+    destination_is_input = 1,     // the same file as the input, however spelled
+    destination_is_terminal = 2,  // standard output on a terminal
+};
+
+// Tells whether a destination must be refused before anything is written.
+destination_problem port_check_destination(const char* path, const char* input_name);
+
+// The path that port_open opened or tried, for messages.
+const char* port_path();
+
+// Switches the keyboard to single-key input for the print, until the end
+// of the run or a signal.
+void port_begin_keys();
+
+// Writes out what is collected and gives the first write error (0: none).
+int port_finish();

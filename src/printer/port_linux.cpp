@@ -1,0 +1,235 @@
+// The printer port and the abort key on Linux: the stream goes to a file,
+// a printer device or standard output, collected so that every band leaves
+// in one write call; the keys come from standard input, a terminal being
+// switched to single-key input for the print and restored on every way out.
+#include "printer/port.h"
+
+#include <cerrno>
+#include <initializer_list>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int out_fd = -1;
+const char* out_path = "";
+bool out_is_stdout = false;
+int write_error = 0;  // the first failed write's error number; 0 while all is well
+
+unsigned char out_buffer[16384];
+size_t out_used = 0;
+
+bool keys_at_end = false;  // end of standard input: no key will come any more
+bool keys_are_terminal = false;
+bool terminal_switched = false;
+termios saved_terminal;
+
+// Writes what is collected, looping over short writes and retrying a call
+// that a signal interrupted; any other failure is kept and ends the print.
+void flush_output()
+{
+    size_t done = 0;
+    while (done < out_used && write_error == 0) {
+        ssize_t n = write(out_fd, out_buffer + done, out_used - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            write_error = (n < 0) ? errno : EIO;
+    }
+    out_used = 0;
+}
+
+void restore_terminal()
+{
+    if (terminal_switched)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+}
+
+void switch_terminal()
+{
+    termios single_key = saved_terminal;
+    // No line editing and no echo; ISIG stays, so Ctrl-C still works.
+    single_key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    single_key.c_cc[VMIN] = 0;
+    single_key.c_cc[VTIME] = 0;
+    // TCSANOW, not TCSAFLUSH: keys typed before the print are kept.
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &single_key) == 0)
+        terminal_switched = true;
+}
+
+void on_fatal_signal(int signal_number)
+{
+    restore_terminal();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void on_stop_signal(int)
+{
+    int saved_errno = errno;
+    restore_terminal();
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    // Running again after a resume: back to single-key input.
+    std::signal(SIGTSTP, on_stop_signal);
+    switch_terminal();
+    errno = saved_errno;
+}
+
+// Waits up to `milliseconds` for a byte on standard input; -1 when none.
+int next_byte_within(int milliseconds)
+{
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, milliseconds) <= 0 || (p.revents & POLLIN) == 0)
+        return -1;
+    unsigned char c;
+    return read(STDIN_FILENO, &c, 1) == 1 ? c : -1;
+}
+
+// A terminal sends cursor and function keys as ESC [ ... or ESC O x, all at
+// once. Takes the rest of such a sequence; true when ESC was not alone.
+bool take_escape_sequence()
+{
+    int c = next_byte_within(15);
+    if (c < 0)
+        return false;
+    if (c == 'O') {
+        next_byte_within(15);
+    } else if (c == '[') {
+        // Parameter and intermediate bytes, then one final byte 0x40..0x7E.
+        for (int i = 0; i < 32; i++) {
+            c = next_byte_within(15);
+            if (c < 0 || (c >= 0x40 && c <= 0x7E))
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void printer_out(int byte)
+{
+    if (write_error != 0)
+        return;
+    out_buffer[out_used++] = static_cast<unsigned char>(byte & 0xFF);
+    if (out_used == sizeof out_buffer)
+        flush_output();
+}
+
+int read_key()
+{
+    unsigned char c;
+    ssize_t n;
+    do
+        n = read(STDIN_FILENO, &c, 1);
+    while (n < 0 && errno == EINTR);
+    if (n != 1) {
+        // A terminal in single-key mode reads nothing when no key waits;
+        // anything else reading nothing has come to its end.
+        if (!keys_are_terminal || n < 0)
+            keys_at_end = true;
+        return 0;
+    }
+    if (c == escape_key && keys_are_terminal && take_escape_sequence())
+        return 0;
+    return c;
+}
+
+int poll_escape()
+{
+    if (out_used > 0)
+        flush_output();
+    if (write_error != 0)
+        return escape_key;  // the printer takes no more: stop at once
+    if (keys_at_end)
+        return 0;
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready <= 0)
+        return 0;
+    if ((p.revents & (POLLIN | POLLHUP)) == 0) {
+        keys_at_end = true;  // closed or broken: no keys from it
+        return 0;
+    }
+    return read_key();
+}
+
+void port_start()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) < 0)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
+int port_open(const char* path)
+{
+    // A closed pipe must show as a failed write, not end the run silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (path == nullptr) {
+        // The first printer port; a USB printer where there is no parallel one.
+        out_path = access("/dev/lp0", F_OK) == 0 ? "/dev/lp0" : "/dev/usb/lp0";
+        out_fd = open(out_path, O_WRONLY | O_CLOEXEC);  // never created
+    } else if (path[0] == '-' && path[1] == 0) {
+        out_path = "standard output";
+        out_is_stdout = true;
+        out_fd = STDOUT_FILENO;
+    } else {
+        out_path = path;
+        out_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    return out_fd < 0 ? errno : 0;
+}
+
+destination_problem port_check_destination(const char* path, const char* input_name)
+{
+    bool to_stdout = path != nullptr && path[0] == '-' && path[1] == 0;
+    if (to_stdout && isatty(STDOUT_FILENO))
+        return destination_is_terminal;
+    struct stat input_status;
+    struct stat output_status;
+    if (stat(input_name, &input_status) != 0)
+        return destination_fine;  // no input file: nothing to overwrite
+    int found = to_stdout ? fstat(STDOUT_FILENO, &output_status)
+                          : stat(path != nullptr ? path : "/dev/lp0", &output_status);
+    if (found == 0 && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino)
+        return destination_is_input;
+    return destination_fine;
+}
+
+const char* port_path()
+{
+    return out_path;
+}
+
+void port_begin_keys()
+{
+    keys_are_terminal = isatty(STDIN_FILENO) != 0;
+    if (!keys_are_terminal || tcgetattr(STDIN_FILENO, &saved_terminal) != 0)
+        return;
+    std::atexit(restore_terminal);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(s, on_fatal_signal);
+    std::signal(SIGTSTP, on_stop_signal);
+    switch_terminal();
+}
+
+int port_finish()
+{
+    if (out_used > 0)
+        flush_output();
+    if (out_fd >= 0 && !out_is_stdout) {
+        if (close(out_fd) != 0 && write_error == 0 && errno != EINTR)
+            write_error = errno;
+        out_fd = -1;
+    }
+    restore_terminal();
+    return write_error;
+}

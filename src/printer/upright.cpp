@@ -1,0 +1,133 @@
+// The upright printer: the row loop, one band per pass, and the glyph
+// columns of one character at widths 4, 5 and 8.
+#include "printer/upright.h"
+
+#include "glyphs/glyph_table.h"
+#include "page/page_grid.h"
+#include "printer/port.h"
+#include "run/check.h"
+#include "run/options.h"
+
+namespace {
+
+struct band_geometry {
+    int width;   // dot columns per character
+    int n;       // column bytes per band
+    int margin;  // zero columns before the first character
+};
+
+// A full row is 80 * width glyph columns; the rest up to n is zero fill.
+constexpr band_geometry geometries[] = {
+    {4, 500, 158},  // size 1: 320 glyph columns, 22 fill
+    {5, 530, 118},  // size 2: 400 glyph columns, 12 fill
+    {8, 640, 0},    // size 3: 640 glyph columns, no fill
+};
+
+const band_geometry& geometry_for(int width)
+{
+    for (const band_geometry& g : geometries)
+        if (g.width == width)
+            return g;
+    CHECK(width == 4 || width == 5 || width == 8);
+    return geometries[0];
+}
+
+// At size 3 these are laid out from columns 1 to 4, column 4 twice.
+bool is_shade_or_half_block(int character)
+{
+    int code = character & 0xFF;
+    return code == 176 || code == 177 || code == 178 || code == 221 || code == 222;
+}
+
+}  // namespace
+
+void emit_glyph(int character, int width)
+{
+    int16_t the_cols[5];
+    glyph_columns(character, the_cols);
+    // Width 4 leaves column 0 out.
+    send_columns(width == 5 ? the_cols : the_cols + 1, width == 5 ? 5 : 4);
+}
+
+void emit_doubled_glyph(int character, int width, int upper_half)
+{
+    int16_t the_cols[5];
+    int16_t new_bits[5];
+    glyph_columns(character, the_cols);
+    // Each of the four dots of the half is printed two pins high.
+    int first_bit = upper_half ? 7 : 3;
+    for (int i = 0; i < 5; i++) {
+        new_bits[i] = 0;
+        if (!upper_half)
+            CHECK(new_bits[i] == 0);
+        for (int d = 0; d < 4; d++)
+            if (the_cols[i] & (1 << (first_bit - d)))
+                new_bits[i] = static_cast<int16_t>(new_bits[i] | (3 << (6 - 2 * d)));
+    }
+    CHECK(width == 8);
+    if (is_shade_or_half_block(character)) {
+        const int16_t out[8] = {new_bits[1], new_bits[1], new_bits[2], new_bits[2],
+                                new_bits[3], new_bits[3], new_bits[4], new_bits[4]};
+        send_columns(out, 8);
+    } else {
+        const int16_t out[8] = {new_bits[0], new_bits[1], new_bits[1], new_bits[2],
+                                new_bits[2], new_bits[3], new_bits[3], new_bits[4]};
+        send_columns(out, 8);
+    }
+}
+
+const char* print_upright_band(const char* row, int density, int width, int upper_half, int feed)
+{
+    CHECK(global.selection < 4);
+    if (rest_is_blank(row)) {
+        if (feed == 1)
+            printer_out(10);  // LF in place of the blank rest
+        return nullptr;
+    }
+    const band_geometry& g = geometry_for(width);
+    send_band_header(density, feed, g.n);
+    send_zeros(g.margin);
+    int k = 0;
+    for (; k < page_columns && row[k] != 0; k++) {
+        if (width == 8)
+            emit_doubled_glyph(static_cast<unsigned char>(row[k]), 8, upper_half);
+        else
+            emit_glyph(static_cast<unsigned char>(row[k]), width);
+    }
+    send_zeros(g.n - g.margin - k * width);  // exactly n columns
+    if (poll_escape() == escape_key)
+        return nullptr;
+    const char* s = row + k;
+    CHECK(s != 0);
+    return s;
+}
+
+void print_upright(const char* page, int density, int width, int yes_double_strike)
+{
+    CHECK_AS(yes_double_strike == 1 || yes_double_strike == 0,
+             "yes_double_strike == 1  || yes_double_strike == 0");
+    const char* row = page;
+    int row_number = 1;
+    for (;;) {
+        int feed = row_number == 1 ? 0 : 1;
+        const char* next;
+        if (width != 8) {
+            next = print_upright_band(row, density, width, 0, feed);
+            if (next != nullptr && yes_double_strike)
+                next = print_upright_band(row, density, width, 0, 0);
+        } else {
+            next = print_upright_band(row, density, width, 1, feed);
+            if (next != nullptr && yes_double_strike)
+                next = print_upright_band(row, density, width, 1, 0);
+            if (next != nullptr)
+                next = print_upright_band(row, density, width, 0, 1);
+            if (next != nullptr && yes_double_strike)
+                next = print_upright_band(row, density, width, 0, 0);
+        }
+        if (next == nullptr || *next == 0)
+            break;
+        row = next;
+        row_number++;
+    }
+    send_page_end();
+}

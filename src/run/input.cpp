@@ -1,0 +1,40 @@
+// The input buffer and the reader. The read that finds the end of the file
+// stores its end-of-file value's low 8 bits, 0xFF, like a byte of the file:
+// the page grid relies on that last character.
+#include "run/input.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "run/screen.h"
+
+char input_text[input_limit + 1];
+std::FILE* input_file = nullptr;
+
+void open_input(const char* name)
+{
+    input_file = std::fopen(name, "rb");
+    if (input_file == nullptr) {
+        write_screen_text("\nInput file not found");
+        std::fputc('\n', screen);
+    }
+}
+
+int read_input(char* buffer, int limit)
+{
+    if (input_file == nullptr)
+        std::exit(13);
+    int n = 0;
+    while (!std::feof(input_file) && n < limit) {
+        int c = std::getc(input_file);
+        if (c == EOF && std::ferror(input_file)) {
+            // A file that opens but cannot be read (a folder, an I/O error)
+            // must not turn into a page of end-of-file bytes.
+            buffer[n] = 0;
+            return -1;
+        }
+        buffer[n++] = static_cast<char>(c & 0xFF);
+    }
+    buffer[n] = 0;
+    return n;
+}

@@ -1,0 +1,7 @@
+// The program's entry: everything a run does is in run().
+#include "run/run.h"
+
+int main(int argc, char** argv)
+{
+    run(argc, argv);
+}

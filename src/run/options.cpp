@@ -1,0 +1,121 @@
+// The options record, the single-dash option parser and the pass over this
+// tool's own --name=value options.
+#include "run/options.h"
+
+#include <cstring>
+
+options global;
+extension_options extension;
+
+static bool is_single_digit(const char* argument)
+{
+    return argument[0] >= '0' && argument[0] <= '9' && argument[1] == 0;
+}
+
+static char lower_case(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int16_t read_cut_count(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        p++;
+    }
+    // Saturate instead of overflowing: anything past 38 is 38 anyway.
+    int value = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > 38)
+            value = 39;
+    }
+    if (negative || value == 0)
+        return 0;
+    return static_cast<int16_t>(value > 38 ? 38 : value);
+}
+
+int parse_options(int argc, char** argv)
+{
+    static int calls = 0;
+    if (calls++ == 0) {
+        global.selection = 3;
+        global.mirror = 0;
+        global.double_strike = 0;
+        global.cut_columns = 0;
+    }
+    if (argc < 3)
+        return 1;  // a single argument is the file name, whatever it looks like
+
+    int result = 1;
+    for (int i = 1; i < argc; i++) {
+        const char* argument = argv[i];
+        bool is_option = argument[0] == '/' || argument[0] == '-' || is_single_digit(argument);
+        if (!is_option) {
+            result = i;  // the last argument that is no option names the file
+            continue;
+        }
+        char letter = lower_case(argument[1]);
+        for (char digit = '1'; digit <= '5'; digit++)
+            if (letter == digit || (argument[0] == digit && argument[1] == 0))
+                global.selection = static_cast<int16_t>(digit - '0');
+        if (letter == 'd')
+            global.double_strike = 1;
+        if (letter == 'c')
+            global.cut_columns = read_cut_count(argument + 2);
+        if (letter == 'm')
+            global.mirror = 1;
+        // Anything else (-x, a lone -, /0, a bare 7, --name) is passed over.
+    }
+    return result;
+}
+
+bool is_extension_option(const char* argument)
+{
+    return argument[0] == '-' && argument[1] == '-' && argument[2] != 0;
+}
+
+// The value of "--name=value" when the argument has that name, else null.
+static const char* value_of(const char* argument, const char* name)
+{
+    size_t length = std::strlen(name);
+    if (std::strncmp(argument + 2, name, length) != 0 || argument[2 + length] != '=')
+        return nullptr;
+    return argument + 2 + length + 1;
+}
+
+int parse_extension_options(int argc, char** argv)
+{
+    extension = extension_options{};
+    for (int i = 1; i < argc; i++) {
+        const char* argument = argv[i];
+        if (!is_extension_option(argument))
+            continue;
+        const char* value = nullptr;
+        if (std::strcmp(argument, "--help") == 0) {
+            extension.help = true;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            extension.version = true;
+        } else if ((value = value_of(argument, "output")) != nullptr) {
+            if (*value == 0) {
+                extension.bad = argument;
+                extension.bad_reason = "needs a path or - after the = sign";
+                return 64;
+            }
+            extension.output = value;
+        } else if (std::strcmp(argument, "--output") == 0) {
+            extension.bad = argument;
+            extension.bad_reason = "takes its value after an = sign, as in --output=/dev/usb/lp0";
+            return 64;
+        } else if (extension.bad == nullptr) {
+            extension.bad = argument;
+            extension.bad_reason = "is not an option of this program";
+            return 64;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Hands the page to the printer for its size. Size 4 narrows the page by
+// three columns and feeds the paper twice before and after the print.
+#include "run/print_at_size.h"
+
+#include "page/page_grid.h"
+#include "printer/port.h"
+#include "printer/sideways.h"
+#include "printer/upright.h"
+#include "run/screen.h"
+
+// True when rows after the 24th hold anything but blanks and the
+// end-of-file byte: a sideways print leaves them out.
+static bool has_text_past_sideways_rows(const char* page)
+{
+    for (const char* p = page + page_columns * sideways_rows; *p != 0; p++)
+        if (*p != ' ' && static_cast<unsigned char>(*p) != 0xFF)
+            return true;
+    return false;
+}
+
+static int text_length_at_least(const char* page, int length)
+{
+    for (int i = 0; i < length; i++)
+        if (page[i] == 0)
+            return 0;
+    return 1;
+}
+
+void print_at_size(char* page, int size, int double_strike, int cut_columns)
+{
+    if (size >= 1 && size <= 3) {
+        static const int width_by_size[4] = {0, 4, 5, 8};
+        print_upright(page, 1, width_by_size[size], double_strike);
+        return;
+    }
+    if (text_length_at_least(page, page_columns * sideways_rows) && has_text_past_sideways_rows(page))
+        message("warning: a sideways print holds 24 rows; only the first 24 rows are printed");
+    if (cut_columns > 0 && size == 4)
+        size = 5;
+    if (cut_columns > 0)
+        remove_left_columns(page, sideways_area, cut_columns);
+    if (size == 4) {
+        remove_left_columns(page, sideways_area, 3);
+        printer_out(10);
+        printer_out(10);
+    }
+    int result = print_sideways(page, 10, double_strike);
+    if (result != 1 && size == 4) {
+        printer_out(10);
+        printer_out(10);
+    }
+}

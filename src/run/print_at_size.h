@@ -1,0 +1,5 @@
+// The size dispatch: sizes 1 to 3 upright, sizes 4 and 5 sideways after
+// the column removal that the size or -cN asks for.
+#pragma once
+
+void print_at_size(char* page, int size, int double_strike, int cut_columns);

@@ -1,0 +1,114 @@
+// The spine of every run: options, input, page grid, destination, banner
+// and notice, the print, and the exit code that tells how it went.
+#include "run/run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "page/page_grid.h"
+#include "printer/port.h"
+#include "run/input.h"
+#include "run/options.h"
+#include "run/print_at_size.h"
+#include "run/screen.h"
+
+void out_of_memory()
+{
+    write_screen_text("\n\nInsufficient memory available to run.\n");
+    std::exit(exit_no_memory);
+}
+
+// True when the input that the layout did not reach holds more than line
+// ends, blanks and the end-of-file byte: text that the page cannot hold.
+static bool text_was_dropped(const char* input, int laid_out, int bytes_read)
+{
+    if (bytes_read >= input_limit)
+        return true;  // the file is longer than the page can ever hold
+    for (const char* p = input + laid_out; *p != 0; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
+            return true;
+    }
+    return false;
+}
+
+// Checks the extension options before the input file is opened.
+static void check_extension_options(int argc, char** argv, const char* input_name)
+{
+    if (parse_extension_options(argc, argv) != 0) {
+        message("'%s' %s; see 'tessaro --help'", extension.bad, extension.bad_reason);
+        std::exit(exit_bad_command);
+    }
+    if (extension.help) {
+        show_help();
+        std::exit(exit_usage);
+    }
+    if (extension.version) {
+        std::printf("tessaro %s\n", TESSARO_VERSION);
+        std::exit(exit_usage);
+    }
+    if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
+        screen = stderr;  // the stream owns standard output
+    switch (port_check_destination(extension.output, input_name)) {
+    case destination_is_input:
+        message("refusing to write the printout over the input file '%s'", input_name);
+        std::exit(exit_bad_command);
+    case destination_is_terminal:
+        message("refusing to send printer data to the terminal; redirect standard output or use --output=PATH");
+        std::exit(exit_bad_command);
+    case destination_fine:
+        break;
+    }
+}
+
+void run(int argc, char** argv)
+{
+    port_start();
+    if (argc < 2) {
+        show_usage();
+        std::exit(exit_usage);
+    }
+    int i = parse_options(argc, argv);
+    check_extension_options(argc, argv, argv[i]);
+
+    open_input(argv[i]);
+    int bytes_read = read_input(input_text, input_limit);
+    if (bytes_read < 0) {
+        message("cannot read '%s': %s", argv[i], std::strerror(errno));
+        std::exit(exit_no_input);
+    }
+
+    char* page = static_cast<char*>(std::malloc(page_block_size));
+    if (page == nullptr)
+        out_of_memory();
+    std::memset(page, ' ', page_limit);
+    int laid_out = lay_out_page(input_text, page);
+    page[page_limit] = 0;
+    if (text_was_dropped(input_text, laid_out, bytes_read))
+        message("warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed");
+
+    int error = port_open(extension.output);
+    if (error != 0) {
+        if (extension.output == nullptr)
+            message("cannot open the printer '%s': %s (name the printer device with --output=PATH, "
+                    "or send to a CUPS queue with --output=- | lp -d QUEUE -o raw)",
+                    port_path(), std::strerror(error));
+        else
+            message("cannot open '%s': %s", port_path(), std::strerror(error));
+        std::exit(exit_printer_failed);
+    }
+
+    show_banner();
+    show_printing_notice();
+    std::fflush(screen);
+    port_begin_keys();
+    print_at_size(page, global.selection, global.double_strike, global.cut_columns);
+    error = port_finish();
+    if (error != 0) {
+        message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
+        std::exit(exit_printer_failed);
+    }
+    std::fclose(input_file);
+    std::exit(exit_printed);
+}

@@ -1,0 +1,148 @@
+// The screen texts, kept as code page 437 bytes as the program's users know
+// them, and translated for the terminal where the locale is UTF-8.
+#include "run/screen.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstring>
+#include <langinfo.h>
+
+std::FILE* screen = stdout;
+
+namespace {
+
+// TESSARO in single-line box characters, upright strokes drawn double.
+const char banner_text[] =
+    "\n\n"
+    " \xC4\xC2\xC2\xC4 \xDA\xC2\xC4\xC4\xC4 \xDA\xC2\xC4\xC4\xC4\xC4 \xDA\xC2\xC4\xC4\xC4\xC4"
+    " \xDA\xC2\xC4\xC4\xC2\xBF \xDA\xC2\xC4\xC4\xC2\xBF \xDA\xC2\xC4\xC4\xC2\xBF\n"
+    "  \xB3\xB3  \xB3\xC3\xC4\xC4  \xC0\xC1\xC4\xC4\xC2\xBF \xC0\xC1\xC4\xC4\xC2\xBF"
+    " \xB3\xC3\xC4\xC4\xD9\xB3 \xB3\xC3\xC4\xC4\xC1\xD9 \xB3\xB3  \xB3\xB3\n"
+    "  \xC1\xC1  \xC0\xC1\xC4\xC4\xC4 \xC4\xC4\xC4\xC4\xC1\xD9 \xC4\xC4\xC4\xC4\xC1\xD9"
+    " \xC1\xC1  \xC1\xC1 \xC1\xC1  \xC1\xC1 \xC0\xC1\xC4\xC4\xC1\xD9";
+
+const char usage_text[] =
+    "\n"
+    "TESSARO prints out text files consisting of higher-order line-drawing or\n"
+    "block characters on any epson-compatible printer (even if your printer\n"
+    "does not support line-drawing characters).  It does not print other text.\n"
+    "\n"
+    "USAGE:   tessaro yourfile.txt -3\n"
+    "\n"
+    "Where -3 selects the size of the print out:  1 is very small, 2, 3, 4 and 5\n"
+    "create larger printouts.  Sizes 4 and 5 create a large print, sideways.\n"
+    "Size 4 narrows the print slightly to get it on one page.  Size 5 prints all 80\n"
+    "columns wide sideways, but the printout is just slightly longer than one page.\n"
+    "\n"
+    "-d  as an argument creates a darker, doublestrike, print.\n"
+    "\n"
+    "Press Escape at any time to abort the printout within a second or two.";
+
+const char printing_notice[] =
+    "\n\nNow printing - press escape at any time to abort the printout within one\nor two seconds.\n";
+
+const char help_text[] =
+    "\n"
+    "More options:\n"
+    "  -m            sideways sizes: keep page-row order (row 0 at the left)\n"
+    "  -cN           sideways sizes: remove N columns (0 to 38) at the left and\n"
+    "                N at the right first; with -4 it prints as -5 -cN\n"
+    "  /N, N         a size may also be given as /1 to /5 or a bare digit 1 to 5;\n"
+    "                options may stand before or after the file name, and\n"
+    "                unknown single-dash options are passed over\n"
+    "\n"
+    "Options of this tool (always written --name=value, in one argument):\n"
+    "  --output=PATH  send the printout to PATH: a file (created or truncated)\n"
+    "                 or a printer device such as /dev/usb/lp0; - for standard\n"
+    "                 output (for a pipe, e.g. into 'lp -d QUEUE -o raw').\n"
+    "                 Default: /dev/lp0, or /dev/usb/lp0 where there is no /dev/lp0\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit codes: 0 usage or help shown, 7 printed (also when stopped with Escape),\n"
+    "13 input file not found or unreadable, 64 bad command line, 74 printer could\n"
+    "not be opened or written, 99 out of memory, 3 internal check failed.\n";
+
+// UTF-8 of the code page 437 characters that the screen texts use.
+struct screen_char {
+    unsigned char code;
+    const char* utf8;
+};
+
+constexpr screen_char box_characters[] = {
+    {0xB3, "\u2502"},  // │
+    {0xBF, "\u2510"},  // ┐
+    {0xC0, "\u2514"},  // └
+    {0xC1, "\u2534"},  // ┴
+    {0xC2, "\u252C"},  // ┬
+    {0xC3, "\u251C"},  // ├
+    {0xC4, "\u2500"},  // ─
+    {0xD9, "\u2518"},  // ┘
+    {0xDA, "\u250C"},  // ┌
+};
+
+bool locale_is_utf8()
+{
+    static int known = -1;
+    if (known < 0) {
+        std::setlocale(LC_CTYPE, "");
+        const char* codeset = nl_langinfo(CODESET);
+        known = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    }
+    return known == 1;
+}
+
+}  // namespace
+
+void write_screen_text(const char* text)
+{
+    if (!locale_is_utf8()) {
+        std::fputs(text, screen);
+        return;
+    }
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
+        const char* utf8 = nullptr;
+        for (const screen_char& s : box_characters)
+            if (s.code == *p)
+                utf8 = s.utf8;
+        if (utf8 != nullptr)
+            std::fputs(utf8, screen);
+        else
+            std::fputc(*p, screen);
+    }
+}
+
+void show_banner()
+{
+    write_screen_text(banner_text);
+    std::fputc('\n', screen);
+}
+
+void show_usage()
+{
+    show_banner();
+    write_screen_text(usage_text);
+    std::fputc('\n', screen);
+}
+
+void show_printing_notice()
+{
+    write_screen_text(printing_notice);
+    std::fputc('\n', screen);
+}
+
+void show_help()
+{
+    show_usage();
+    write_screen_text(help_text);
+}
+
+void message(const char* format, ...)
+{
+    std::fputs("tessaro: ", stderr);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+}
