@@ -1,1 +1,135 @@
+// The single-dash options as the parser reads them, and this tool's own
+// --name=value options.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "run/options.h"
+
+namespace {
+
+struct parsed {
+    int file;
+    int selection, mirror, double_strike, cut_columns;
+    bool operator==(const parsed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const parsed& p)
+{
+    return out << "{file " << p.file << ", size " << p.selection << ", mirror " << p.mirror << ", double "
+               << p.double_strike << ", cut " << p.cut_columns << "}";
+}
+
+// Runs the parser on a fresh record, as on the first call of a run.
+parsed parse(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    std::string program = "tessaro";
+    argv.push_back(program.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    global = options{3, 0, 0, 0};
+    int file = parse_options(static_cast<int>(words.size() + 1), argv.data());
+    return {file, global.selection, global.mirror, global.double_strike, global.cut_columns};
+}
+
+}  // namespace
+
+TEST(parse_options, command_lines)
+{
+    struct option_case {
+        std::vector<std::string> words;
+        parsed want;
+    } cases[] = {
+        {{"x.txt"}, {1, 3, 0, 0, 0}},
+        {{"-3"}, {1, 3, 0, 0, 0}},  // one argument is always the file name
+        {{"-5"}, {1, 3, 0, 0, 0}},
+        {{"x.txt", "-d"}, {1, 3, 0, 1, 0}},
+        {{"-d", "x.txt"}, {2, 3, 0, 1, 0}},
+        {{"-5", "-d", "x.txt"}, {3, 5, 0, 1, 0}},
+        {{"a.txt", "b.txt", "-2"}, {2, 2, 0, 0, 0}},  // the last name wins
+        {{"-D", "-C7", "-M", "x"}, {4, 3, 1, 1, 7}},
+        {{"/d", "/4", "x"}, {3, 4, 0, 1, 0}},
+        {{"5", "x"}, {2, 5, 0, 0, 0}},   // a bare digit is an option
+        {{"7", "0", "x"}, {3, 3, 0, 0, 0}},
+        {{"12", "-1"}, {1, 1, 0, 0, 0}},  // two digits make a file name
+        {{"m", "-2"}, {1, 2, 0, 0, 0}},
+        {{"-1", "-3", "x"}, {3, 3, 0, 0, 0}},  // later options override
+        {{"-c5", "-c7", "x"}, {3, 3, 0, 0, 7}},
+        {{"-c", "5"}, {1, 5, 0, 0, 0}},  // all options: argv[1] names the file
+        {{"-c99", "x"}, {2, 3, 0, 0, 38}},
+        {{"-c-4", "x"}, {2, 3, 0, 0, 0}},
+        {{"-cx", "x"}, {2, 3, 0, 0, 0}},
+        {{"-c40000", "x"}, {2, 3, 0, 0, 38}},
+        {{"-c 12", "x"}, {2, 3, 0, 0, 12}},
+        {{"-c+9", "x"}, {2, 3, 0, 0, 9}},
+        {{"-x", "-", "/0", "x"}, {4, 3, 0, 0, 0}},
+        {{"--output=a", "x"}, {2, 3, 0, 0, 0}},  // a --name option is passed over
+        {{"-55", "-dx", "x"}, {3, 5, 0, 1, 0}},  // only the letter counts
+    };
+    for (const option_case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(parse(c.words), c.want);
+    }
+}
+
+TEST(parse_options, cut_count_of_any_length_saturates)
+{
+    EXPECT_EQ(read_cut_count(std::string(10000, '9').c_str()), 38);
+    EXPECT_EQ(read_cut_count(("-" + std::string(10000, '9')).c_str()), 0);
+    EXPECT_EQ(read_cut_count(("000" + std::string(20, '0') + "12").c_str()), 12);
+    EXPECT_EQ(read_cut_count(" \t\n\v\f\r38"), 38);
+    EXPECT_EQ(read_cut_count("39"), 38);
+    EXPECT_EQ(read_cut_count(""), 0);
+}
+
+TEST(parse_options, defaults_are_set_on_the_first_call_only)
+{
+    // The record is filled once per run; a later call keeps what it holds.
+    std::string program = "tessaro", file = "x";
+    char* argv[] = {program.data(), file.data(), nullptr};
+    parse_options(2, argv);
+    global = options{1, 1, 1, 1};
+    parse_options(2, argv);
+    EXPECT_EQ(global.selection, 1);
+    EXPECT_EQ(global.cut_columns, 1);
+}
+
+TEST(parse_extension_options, names_and_values)
+{
+    struct extension_case {
+        std::vector<std::string> words;
+        int result;
+        const char* output;
+        bool help, version;
+    } cases[] = {
+        {{"x", "--output=out.prn"}, 0, "out.prn", false, false},
+        {{"--output=-", "x"}, 0, "-", false, false},
+        {{"--help"}, 0, nullptr, true, false},
+        {{"--version"}, 0, nullptr, false, true},
+        {{"x", "--ouput=out.prn"}, 64, nullptr, false, false},
+        {{"x", "--output", "out.prn"}, 64, nullptr, false, false},
+        {{"x", "--output="}, 64, nullptr, false, false},
+        {{"x", "--help=yes"}, 64, nullptr, false, false},
+        {{"x", "--", "-2"}, 0, nullptr, false, false},  // "--" alone is a single-dash option
+    };
+    for (extension_case& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        std::vector<char*> argv{nullptr};
+        for (std::string& w : c.words)
+            argv.push_back(w.data());
+        EXPECT_EQ(parse_extension_options(static_cast<int>(argv.size()), argv.data()), c.result);
+        if (c.result != 0) {
+            EXPECT_NE(extension.bad, nullptr);
+            continue;
+        }
+        EXPECT_STREQ(extension.output, c.output);
+        EXPECT_EQ(extension.help, c.help);
+        EXPECT_EQ(extension.version, c.version);
+    }
+}

@@ -100,7 +100,7 @@ void remove_left_columns(char* the_string, int length, int remove_this_much)
     // move; what is left of such a page is nothing, so it becomes empty.
     int short_length = static_cast<int>(strnlen(the_string, static_cast<size_t>(n)));
     if (short_length < n) {
-        std::memset(the_string, ' ', static_cast<size_t>(short_length));
+        std::memset(the_string, ' ', static_cast<size_t>(short_length) + 1);
         the_string[0] = 0;
         return;
     }
