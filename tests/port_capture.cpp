@@ -60,3 +60,5 @@ destination_problem port_check_destination(const char*, const char*) { return de
 const char* port_path() { return "capture"; }
 void port_begin_keys() {}
 int port_finish() { return 0; }
+int port_open_preview(const char*) { return 0; }
+int port_finish_preview() { return 0; }

@@ -72,5 +72,18 @@ const char* port_path();
 // of the run or a signal.
 void port_begin_keys();
 
-// Writes out what is collected and gives the first write error (0: none).
+// Writes out what is collected, closes the destination and gives the first
+// write error (0: none).
 int port_finish();
+
+// --- The preview beside the print ----------------------------------------
+
+// Starts the picture maker, tessaro-view, with the stream on a pipe, so that
+// the picture shows exactly the bytes the print sends. Returns 0, or the
+// system's error number when it cannot be started.
+int port_open_preview(const char* picture_path);
+
+// Closes the pipe and waits for the picture. 0 when it was made; else the
+// picture maker's exit code, or -1 when the stream could not reach it.
+int port_finish_preview();
+

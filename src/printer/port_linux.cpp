@@ -9,7 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <climits>
+#include <cstring>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,26 +28,60 @@ int write_error = 0;  // the first failed write's error number; 0 while all is w
 unsigned char out_buffer[16384];
 size_t out_used = 0;
 
+int preview_fd = -1;      // the pipe to the picture maker, or -1
+pid_t preview_pid = -1;
+int preview_error = 0;    // the pipe's first failed write
+
 bool keys_at_end = false;  // end of standard input: no key will come any more
 bool keys_are_terminal = false;
 bool terminal_switched = false;
 termios saved_terminal;
 
-// Writes what is collected, looping over short writes and retrying a call
-// that a signal interrupted; any other failure is kept and ends the print.
-void flush_output()
+// Writes the collected bytes to `fd`, looping over short writes and
+// retrying a call that a signal interrupted. Gives 0 or the error number.
+int write_all(int fd)
 {
     size_t done = 0;
-    while (done < out_used && write_error == 0) {
-        ssize_t n = write(out_fd, out_buffer + done, out_used - done);
+    while (done < out_used) {
+        ssize_t n = write(fd, out_buffer + done, out_used - done);
         if (n > 0)
             done += static_cast<size_t>(n);
         else if (n < 0 && errno == EINTR)
             continue;
         else
-            write_error = (n < 0) ? errno : EIO;
+            return n < 0 ? errno : EIO;
+    }
+    return 0;
+}
+
+// Any failure but an interruption is kept and ends the print.
+void flush_output()
+{
+    if (out_fd >= 0 && write_error == 0)
+        write_error = write_all(out_fd);
+    if (preview_fd >= 0 && preview_error == 0) {
+        preview_error = write_all(preview_fd);
+        if (preview_error != 0 && out_fd < 0)
+            write_error = preview_error;  // the picture was the only destination
     }
     out_used = 0;
+}
+
+// tessaro-view beside this program, as installed or built; else from PATH.
+const char* find_picture_maker(char* path, size_t size)
+{
+    ssize_t n = readlink("/proc/self/exe", path, size - 1);
+    if (n > 0) {
+        path[n] = 0;
+        char* slash = std::strrchr(path, '/');
+        const char name[] = "tessaro-view";
+        if (slash != nullptr && static_cast<size_t>(slash + 1 - path) + sizeof name <= size) {
+            std::memcpy(slash + 1, name, sizeof name);
+            if (access(path, X_OK) == 0)
+                return path;
+        }
+    }
+    return "tessaro-view";
 }
 
 void restore_terminal()
@@ -174,9 +212,19 @@ int port_open(const char* path)
     // A closed pipe must show as a failed write, not end the run silently.
     std::signal(SIGPIPE, SIG_IGN);
     if (path == nullptr) {
-        // The first printer port; a USB printer where there is no parallel one.
-        out_path = access("/dev/lp0", F_OK) == 0 ? "/dev/lp0" : "/dev/usb/lp0";
-        out_fd = open(out_path, O_WRONLY | O_CLOEXEC);  // never created
+        // The first printer port; a USB printer where there is no parallel
+        // one, or where the parallel port's device has no port behind it.
+        // A missing device is never created.
+        out_path = "/dev/lp0";
+        out_fd = open(out_path, O_WRONLY | O_CLOEXEC);
+        if (out_fd < 0 && (errno == ENOENT || errno == ENXIO || errno == ENODEV) &&
+            access("/dev/usb/lp0", F_OK) == 0) {
+            out_path = "/dev/usb/lp0";
+            out_fd = open(out_path, O_WRONLY | O_CLOEXEC);
+        } else if (out_fd < 0 && errno == ENOENT) {
+            out_path = "/dev/usb/lp0";
+            errno = ENOENT;
+        }
     } else if (path[0] == '-' && path[1] == 0) {
         out_path = "standard output";
         out_is_stdout = true;
@@ -219,6 +267,54 @@ void port_begin_keys()
         std::signal(s, on_fatal_signal);
     std::signal(SIGTSTP, on_stop_signal);
     switch_terminal();
+}
+
+int port_open_preview(const char* picture_path)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return errno;
+    char found[PATH_MAX];
+    const char* maker = find_picture_maker(found, sizeof found);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    // While the stream owns standard output the picture maker speaks on stderr.
+    if (out_is_stdout)
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    char stdin_name[] = "-";
+    char* arguments[] = {const_cast<char*>("tessaro-view"), stdin_name, const_cast<char*>(picture_path), nullptr};
+    extern char** environ;
+    int error = posix_spawnp(&preview_pid, maker, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (error != 0) {
+        close(ends[1]);
+        preview_pid = -1;
+        return error;
+    }
+    preview_fd = ends[1];
+    return 0;
+}
+
+int port_finish_preview()
+{
+    if (preview_pid < 0)
+        return 0;
+    if (preview_fd >= 0) {
+        close(preview_fd);
+        preview_fd = -1;
+    }
+    int status = 0;
+    while (waitpid(preview_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    preview_pid = -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return WEXITSTATUS(status);
+    if (!WIFEXITED(status))
+        return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return preview_error != 0 ? -1 : 0;
 }
 
 int port_finish()

@@ -3,6 +3,7 @@
 #include "run/options.h"
 
 #include <cstring>
+#include <strings.h>
 
 options global;
 extension_options extension;
@@ -88,6 +89,16 @@ static const char* value_of(const char* argument, const char* name)
     return argument + 2 + length + 1;
 }
 
+// The picture's kind comes from its name: .png or .pdf, in any case.
+static bool has_picture_suffix(const char* name)
+{
+    size_t length = std::strlen(name);
+    if (length < 5)
+        return false;
+    const char* suffix = name + length - 4;
+    return strcasecmp(suffix, ".png") == 0 || strcasecmp(suffix, ".pdf") == 0;
+}
+
 int parse_extension_options(int argc, char** argv)
 {
     extension = extension_options{};
@@ -107,9 +118,16 @@ int parse_extension_options(int argc, char** argv)
                 return 64;
             }
             extension.output = value;
-        } else if (std::strcmp(argument, "--output") == 0) {
+        } else if ((value = value_of(argument, "preview")) != nullptr) {
+            if (!has_picture_suffix(value)) {
+                extension.bad = argument;
+                extension.bad_reason = "needs a file name ending in .png or .pdf";
+                return 64;
+            }
+            extension.preview = value;
+        } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0) {
             extension.bad = argument;
-            extension.bad_reason = "takes its value after an = sign, as in --output=/dev/usb/lp0";
+            extension.bad_reason = "takes its value after an = sign, as in --output=/dev/usb/lp0 or --preview=page.png";
             return 64;
         } else if (extension.bad == nullptr) {
             extension.bad = argument;

@@ -50,6 +50,12 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
     }
     if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
         screen = stderr;  // the stream owns standard output
+    if (extension.preview != nullptr && port_check_destination(extension.preview, input_name) == destination_is_input) {
+        message("refusing to write the picture over the input file '%s'", input_name);
+        std::exit(exit_bad_command);
+    }
+    if (extension.preview != nullptr && extension.output == nullptr)
+        return;  // only a picture: no printer is opened
     switch (port_check_destination(extension.output, input_name)) {
     case destination_is_input:
         message("refusing to write the printout over the input file '%s'", input_name);
@@ -88,14 +94,24 @@ void run(int argc, char** argv)
     if (text_was_dropped(input_text, laid_out, bytes_read))
         message("warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed");
 
-    int error = port_open(extension.output);
+    // With only --preview no printer is opened: the stream goes to the picture.
+    bool to_printer = extension.output != nullptr || extension.preview == nullptr;
+    int error = to_printer ? port_open(extension.output) : 0;
     if (error != 0) {
-        if (extension.output == nullptr)
-            message("cannot open the printer '%s': %s (name the printer device with --output=PATH, "
-                    "or send to a CUPS queue with --output=- | lp -d QUEUE -o raw)",
-                    port_path(), std::strerror(error));
+        if (extension.output == nullptr && error == ENOENT)
+            message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); name the printer "
+                    "device with --output=PATH, or send to a CUPS queue with --output=- | lp -d QUEUE -o raw",
+                    std::strerror(error));
+        else if (extension.output == nullptr)
+            message("cannot open the printer '%s': %s%s; name the printer device with --output=PATH, "
+                    "or send to a CUPS queue with --output=- | lp -d QUEUE -o raw",
+                    port_path(), std::strerror(error), error == EBUSY ? " (CUPS may own the printer)" : "");
         else
             message("cannot open '%s': %s", port_path(), std::strerror(error));
+        std::exit(exit_printer_failed);
+    }
+    if (extension.preview != nullptr && (error = port_open_preview(extension.preview)) != 0) {
+        message("cannot start tessaro-view for the preview: %s", std::strerror(error));
         std::exit(exit_printer_failed);
     }
 
@@ -107,6 +123,15 @@ void run(int argc, char** argv)
     error = port_finish();
     if (error != 0) {
         message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
+        port_finish_preview();
+        std::exit(exit_printer_failed);
+    }
+    int preview = port_finish_preview();
+    if (preview != 0) {
+        if (preview < 0)
+            message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
+        else
+            message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
         std::exit(exit_printer_failed);
     }
     std::fclose(input_file);
