@@ -89,28 +89,26 @@ constexpr glyph_entry glyph_entries[] = {
     {0xE8, {2, 0, 0, 0, 0}},       // line along the left edge (a turned underscore)
 };
 
-// An index by code, made from the entries at compile time so that a lookup
-// is one array access; codes without an entry point at the blank entry.
-constexpr std::array<unsigned char, 256> make_entry_index()
+// The column bytes of every code, made from the entries at compile time so
+// that a lookup is one array access; codes without an entry stay blank.
+constexpr std::array<std::array<int16_t, 5>, 256> make_columns_by_code()
 {
-    std::array<unsigned char, 256> index{};
-    for (auto& slot : index)
-        slot = 0xFF;
-    for (unsigned char e = 0; e < std::size(glyph_entries); e++)
-        index[glyph_entries[e].code] = e;
-    return index;
+    std::array<std::array<int16_t, 5>, 256> by_code{};
+    for (const glyph_entry& e : glyph_entries)
+        for (int k = 0; k < 5; k++)
+            by_code[e.code][k] = palette[e.columns[k]];
+    return by_code;
 }
 
-constexpr std::array<unsigned char, 256> entry_index = make_entry_index();
+constexpr std::array<std::array<int16_t, 5>, 256> columns_by_code = make_columns_by_code();
 
 }  // namespace
 
 void glyph_columns(int character, int16_t* the_cols)
 {
-    unsigned char code = static_cast<unsigned char>(character & 0xFF);
-    unsigned char e = entry_index[code];
+    const std::array<int16_t, 5>& columns = columns_by_code[character & 0xFF];
     for (int k = 0; k < 5; k++)
-        the_cols[k] = (e == 0xFF) ? 0 : palette[glyph_entries[e].columns[k]];
+        the_cols[k] = columns[k];
 
     const int16_t* last = the_cols + 4;
     CHECK_AS(*(last - 0) >= 0 && *(last - 0) < 256, "*(the_cols - 0) >= 0 && *(the_cols - 0) < 256");

@@ -1,5 +1,6 @@
-// The command sequences that both printers build their bands from: column
-// runs, the band header and the page end, all sent through printer_out.
+// The command sequences that both printers build their bands from: the band
+// header and the page end, sent through printer_out. Column runs are the
+// port's own, which can take a run at once.
 #include "printer/port.h"
 
 // Bit-image command letter by density number.
@@ -14,18 +15,6 @@ static const int density_table[5] = {
 int density_letter(int density)
 {
     return (density >= 0 && density < 5) ? density_table[density] : 0;
-}
-
-void send_columns(const int16_t* cols, int n)
-{
-    for (int i = 0; i < n; i++)
-        printer_out(cols[i]);
-}
-
-void send_zeros(int n)
-{
-    for (int i = 0; i < n; i++)
-        printer_out(0);
 }
 
 void send_band_header(int density, int feed, int n)

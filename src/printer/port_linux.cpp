@@ -162,6 +162,37 @@ void printer_out(int byte)
         flush_output();
 }
 
+// Column runs go into the buffer a run at a time; they leave in call order
+// like single bytes.
+void send_columns(const int16_t* cols, int n)
+{
+    while (n > 0 && write_error == 0) {
+        if (out_used == sizeof out_buffer)
+            flush_output();
+        size_t room = sizeof out_buffer - out_used;
+        size_t run = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
+        unsigned char* out = out_buffer + out_used;
+        for (size_t i = 0; i < run; i++)
+            out[i] = static_cast<unsigned char>(cols[i] & 0xFF);
+        out_used += run;
+        cols += run;
+        n -= static_cast<int>(run);
+    }
+}
+
+void send_zeros(int n)
+{
+    while (n > 0 && write_error == 0) {
+        size_t room = sizeof out_buffer - out_used;
+        size_t run = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
+        std::memset(out_buffer + out_used, 0, run);
+        out_used += run;
+        n -= static_cast<int>(run);
+        if (out_used == sizeof out_buffer)
+            flush_output();
+    }
+}
+
 int read_key()
 {
     unsigned char c;

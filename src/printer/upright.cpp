@@ -32,6 +32,14 @@ const band_geometry& geometry_for(int width)
     return geometries[0];
 }
 
+// Four dots of a half glyph column, each made two pins high: dot 3 of the
+// half gives output bits 7 and 6, dot 2 bits 5 and 4, dot 1 bits 3 and 2,
+// dot 0 bits 1 and 0.
+constexpr int16_t doubled_dots[16] = {
+    0x00, 0x03, 0x0C, 0x0F, 0x30, 0x33, 0x3C, 0x3F,
+    0xC0, 0xC3, 0xCC, 0xCF, 0xF0, 0xF3, 0xFC, 0xFF,
+};
+
 // At size 3 these are laid out from columns 1 to 4, column 4 twice.
 bool is_shade_or_half_block(int character)
 {
@@ -55,14 +63,12 @@ void emit_doubled_glyph(int character, int width, int upper_half)
     int16_t new_bits[5];
     glyph_columns(character, the_cols);
     // Each of the four dots of the half is printed two pins high.
-    int first_bit = upper_half ? 7 : 3;
+    int shift = upper_half ? 4 : 0;
     for (int i = 0; i < 5; i++) {
         new_bits[i] = 0;
         if (!upper_half)
             CHECK(new_bits[i] == 0);
-        for (int d = 0; d < 4; d++)
-            if (the_cols[i] & (1 << (first_bit - d)))
-                new_bits[i] = static_cast<int16_t>(new_bits[i] | (3 << (6 - 2 * d)));
+        new_bits[i] = doubled_dots[(the_cols[i] >> shift) & 0x0F];
     }
     CHECK(width == 8);
     if (is_shade_or_half_block(character)) {
