@@ -10,6 +10,7 @@ namespace {
 std::string stream;
 std::deque<int> keys;
 int polls = 0;
+bool escaped = false;
 }  // namespace
 
 void reset_port()
@@ -17,6 +18,7 @@ void reset_port()
     stream.clear();
     keys.clear();
     polls = 0;
+    escaped = false;
 }
 
 const std::string& captured()
@@ -39,6 +41,18 @@ void printer_out(int byte)
     stream.push_back(static_cast<char>(byte & 0xFF));
 }
 
+void send_columns(const int16_t* cols, int n)
+{
+    for (int i = 0; i < n; i++)
+        printer_out(cols[i]);
+}
+
+void send_zeros(int n)
+{
+    for (int i = 0; i < n; i++)
+        printer_out(0);
+}
+
 int read_key()
 {
     if (keys.empty())
@@ -48,10 +62,18 @@ int read_key()
     return key;
 }
 
+bool escape_polled()
+{
+    return escaped;
+}
+
 int poll_escape()
 {
     polls++;
-    return keys.empty() ? 0 : read_key();
+    int key = keys.empty() ? 0 : read_key();
+    if (key == 27)
+        escaped = true;
+    return key;
 }
 
 void port_start() {}

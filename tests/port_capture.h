@@ -16,3 +16,6 @@ void queue_keys(std::initializer_list<int> keys);
 
 // How often the keyboard was polled since the last reset.
 int poll_count();
+
+// True when a poll since the last reset returned Escape.
+bool escape_polled();

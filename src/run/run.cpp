@@ -23,7 +23,9 @@ void out_of_memory()
 // ends, blanks and the end-of-file byte: text that the page cannot hold.
 static bool text_was_dropped(const char* input, int laid_out, int bytes_read)
 {
-    if (bytes_read >= input_limit)
+    // A file of exactly 6000 bytes fills the buffer too, its last byte
+    // being the end-of-file byte; only one whose end was not met is longer.
+    if (bytes_read >= input_limit && !std::feof(input_file))
         return true;  // the file is longer than the page can ever hold
     for (const char* p = input + laid_out; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);

@@ -1,0 +1,80 @@
+// The stream checker of the fuzz targets: walks the stream band by band.
+#include "stream_check.h"
+
+#include <vector>
+
+namespace {
+
+std::string at(const char* what, size_t offset)
+{
+    return std::string(what) + " at offset " + std::to_string(offset);
+}
+
+bool starts_with(const std::string& s, size_t offset, const std::string& piece)
+{
+    return s.compare(offset, piece.size(), piece) == 0;
+}
+
+}  // namespace
+
+std::string check_stream(const std::string& stream, const stream_shape& shape)
+{
+    const std::string band_start = {27, 'A', 8};
+    const std::string page_end = {10, 27, '@'};
+    size_t p = 0;
+    if (shape.size_4_feeds) {
+        if (!starts_with(stream, 0, "\n\n"))
+            return at("size 4 does not begin with LF LF", 0);
+        p = 2;
+    }
+    std::vector<std::string> bands;
+    bool ended = false;
+    while (p < stream.size() && !ended) {
+        if (starts_with(stream, p, band_start)) {
+            if (p + 8 > stream.size())
+                return at("band header cut off", p);
+            unsigned char feed = static_cast<unsigned char>(stream[p + 3]);
+            if (feed != 10 && feed != 13)
+                return at("band header without LF or CR", p);
+            if (stream[p + 4] != 27 || stream[p + 5] != 'K')
+                return at("band without ESC K", p);
+            int n = static_cast<unsigned char>(stream[p + 6]) + 256 * static_cast<unsigned char>(stream[p + 7]);
+            if (n != shape.columns)
+                return at("band announces the wrong column count", p);
+            if (p + 8 + static_cast<size_t>(n) > stream.size())
+                return at("band shorter than it announces", p);
+            bands.push_back(stream.substr(p, 8 + static_cast<size_t>(n)));
+            p += 8 + static_cast<size_t>(n);
+        } else if (starts_with(stream, p, page_end)) {
+            ended = true;
+            p += 3;
+        } else if (stream[p] == 10) {
+            p++;  // the line feed of a skipped band
+        } else {
+            return at("byte that starts no band", p);
+        }
+    }
+    if (!ended)
+        return "no page end";
+    std::string rest = stream.substr(p);
+    bool closing_feeds = shape.size_4_feeds && !shape.stopped;
+    if (rest != (closing_feeds ? "\n\n" : ""))
+        return at("bytes after the page end", p);
+    if (static_cast<int>(bands.size()) != shape.polls)
+        return "bands and keyboard polls differ: " + std::to_string(bands.size()) + " bands, " +
+               std::to_string(shape.polls) + " polls";
+    if (shape.double_strike) {
+        // Each band is struck again on the same line, unless Escape came
+        // right after its first strike.
+        size_t i = 0;
+        for (; i + 1 < bands.size(); i += 2) {
+            std::string again = bands[i];
+            again[3] = 13;
+            if (bands[i + 1] != again)
+                return "band " + std::to_string(i + 1) + " is not the second strike of band " + std::to_string(i);
+        }
+        if (i < bands.size() && !shape.stopped)
+            return "the last band has no second strike";
+    }
+    return "";
+}

@@ -1,0 +1,18 @@
+// Checks a printer stream against the form every printout has: bands of
+// ESC A 8, LF or CR, ESC K n1 n2 and exactly n column bytes, bare line
+// feeds for skipped bands, one page end, and nothing after it but the two
+// line feeds that size 4 sends.
+#pragma once
+
+#include <string>
+
+struct stream_shape {
+    int columns;         // n of every band: 500, 530 or 640
+    bool double_strike;  // every band is followed by its second strike
+    bool size_4_feeds;   // LF LF before the print and, unless stopped, after it
+    int polls;           // keyboard polls made during the print
+    bool stopped;        // a poll returned Escape
+};
+
+// "" when the stream has the shape; else what is wrong and where.
+std::string check_stream(const std::string& stream, const stream_shape& shape);
