@@ -3,8 +3,9 @@
 // printer stream it leaves in a file or a pipe. The terminal tests run it
 // on a pseudo-terminal and type keys and Ctrl-C at it.
 //
-// Run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [gtest options]
+// Run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--examples=PATH] [gtest options]
 #include <fcntl.h>
+#include <map>
 #include <locale.h>
 #include <poll.h>
 #include <pty.h>
@@ -35,6 +36,7 @@ namespace {
 
 std::string tessaro;     // the program under test (--tessaro=PATH)
 std::string alloc_shim;  // the library whose malloc refuses the page block (--alloc-shim=PATH)
+std::string examples;    // the folder of the example files (--examples=PATH)
 
 // How long a run may take before it counts as hung and is killed.
 constexpr int deadline_ms = 30000;
@@ -544,6 +546,95 @@ TEST_F(e2e, utf8_locale_gets_the_box_characters_as_utf8)
     }
 }
 
+// --- Sideways sizes ----------------------------------------------------------
+
+// The bands of a sideways stream, each 648 bytes: its header, then the
+// bare line feeds, the page end and what follows it. "" when well formed.
+std::string sideways_shape(const bytes& stream, bool size_4_feeds, std::size_t& bands)
+{
+    std::size_t p = 0;
+    bands = 0;
+    if (size_4_feeds) {
+        if (stream.compare(0, 2, "\n\n") != 0)
+            return "no LF LF before a size-4 print";
+        p = 2;
+    }
+    const bytes header_tail = {27, 'K', static_cast<char>(128), 2};
+    while (p < stream.size()) {
+        if (stream.compare(p, 3, page_end()) == 0)
+            break;
+        if (stream[p] == 10) {
+            p++;
+            continue;
+        }
+        if (stream.compare(p, 3, bytes{27, 'A', 8}) != 0 || (stream[p + 3] != 10 && stream[p + 3] != 13) ||
+            stream.compare(p + 4, 4, header_tail) != 0)
+            return "no band header at offset " + std::to_string(p);
+        p += 648;
+        bands++;
+    }
+    if (p >= stream.size())
+        return "no page end";
+    if (stream.substr(p + 3) != (size_4_feeds ? "\n\n" : ""))
+        return "bytes after the page end";
+    return "";
+}
+
+TEST_F(e2e, sideways_sizes_print_the_two_row_box)
+{
+    // Two full rows and a NUL, so that the page text is exactly the 160
+    // characters of ╔═╗ over ╚═╝: five bands of a group and the page end.
+    std::string rows = "\xC9\xCD\xBB" + std::string(77, ' ') + "\xC8\xCD\xBC" + std::string(77, ' ');
+    put("box2.txt", rows + std::string(1, '\0'));
+    bytes first = band_header(13, 640) + zeros(293);
+    struct {
+        std::vector<std::string> options;
+        std::size_t size;
+    } cases[] = {{{"-5"}, 5 * 648 + 3}, {{"-5", "-d"}, 10 * 648 + 3}, {{"-5", "-m"}, 5 * 648 + 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.options));
+        std::vector<std::string> args{"box2.txt", "--output=out.prn"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        result r = run(args);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        bytes stream = contents("out.prn");
+        EXPECT_EQ(stream.size(), c.size);
+        EXPECT_EQ(stream.substr(0, first.size()), first);
+        EXPECT_TRUE(strip_banner(r.out));
+        EXPECT_EQ(r.out, printing_notice);
+    }
+}
+
+TEST_F(e2e, sideways_sizes_print_the_examples)
+{
+    if (examples.empty())
+        GTEST_SKIP() << "no --examples=PATH given";
+    for (const char* name : {"box.txt", "table.txt", "shades.txt"}) {
+        std::filesystem::copy_file(examples + "/" + name, path(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::vector<std::string>> option_sets = {
+            {"-4"}, {"-5"}, {"-4", "-d"}, {"-5", "-d", "-m"}, {"-5", "-c3"}, {"-4", "-c3"}, {"-5", "-m", "-c10"}};
+        std::map<std::string, bytes> streams;
+        for (const std::vector<std::string>& options : option_sets) {
+            SCOPED_TRACE(std::string(name) + " " + joined(options));
+            std::vector<std::string> args{name, "--output=out.prn"};
+            args.insert(args.end(), options.begin(), options.end());
+            result r = run(args);
+            EXPECT_EQ(r.exit_code(), 7) << shown(r);
+            EXPECT_EQ(r.err, "");
+            bytes stream = contents("out.prn");
+            std::size_t bands = 0;
+            bool size_4_feeds = options[0] == "-4" && joined(options).find("-c") == std::string::npos;
+            EXPECT_EQ(sideways_shape(stream, size_4_feeds, bands), "");
+            EXPECT_GT(bands, 4u);
+            streams[joined(options)] = stream;
+        }
+        // Size 4 with -cN prints exactly as size 5 with -cN.
+        EXPECT_EQ(streams["tessaro -4 -c3"], streams["tessaro -5 -c3"]);
+        EXPECT_NE(streams["tessaro -4"], streams["tessaro -5"]);
+    }
+}
+
 // --- Exit code 13: no input --------------------------------------------------
 
 TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
@@ -888,6 +979,8 @@ int main(int argc, char** argv)
             tessaro = std::filesystem::absolute(a.substr(10)).string();
         else if (a.starts_with("--alloc-shim="))
             alloc_shim = std::filesystem::absolute(a.substr(13)).string();
+        else if (a.starts_with("--examples="))
+            examples = std::filesystem::absolute(a.substr(11)).string();
     }
     return RUN_ALL_TESTS();
 }

@@ -94,14 +94,26 @@ int pack_band_byte(int last_col, int this_col, int depth_of)
     return out_col;
 }
 
+// The sideways cell of a character, made from its glyph columns the first
+// time it is asked for and kept: a print asks for the same few characters
+// thousands of times.
+static const int16_t* cell_of(int character)
+{
+    static int16_t cells[256][cell_width];
+    static bool made[256];
+    int code = character & 0xFF;
+    if (!made[code]) {
+        glyph_columns(code, cells[code]);
+        sideways_cell(code, cells[code]);
+        made[code] = true;
+    }
+    return cells[code];
+}
+
 void cell_pair_bands(int last_char, int this_char, int16_t* band_bytes, int depth_of)
 {
-    int16_t last_cell[cell_width];
-    int16_t this_cell[cell_width];
-    glyph_columns(last_char, last_cell);
-    glyph_columns(this_char, this_cell);
-    sideways_cell(last_char, last_cell);
-    sideways_cell(this_char, this_cell);
+    const int16_t* last_cell = cell_of(last_char);
+    const int16_t* this_cell = cell_of(this_char);
     for (int i = 0; i < cell_width; i++)
         band_bytes[i] = static_cast<int16_t>(pack_band_byte(last_cell[i], this_cell[i], depth_of));
 }

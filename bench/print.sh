@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The whole run of the largest prints into a file, timed next to cat copying
+# as many bytes into a file and next to dd copying them in as many write
+# calls as the print makes, and the write calls each print costs: every
+# band must leave in exactly one write.
+#   upright: 75 full rows of 80 box characters at size 3 with double strike
+#            (300 bands, about 194 KB)
+#   sideways: 24 full rows of 80 box characters at size 5 with double strike
+#            (200 bands, about 130 KB)
+#
+# Usage: bench/print.sh [PATH-TO-TESSARO]   (default: build/default/tessaro)
+# Needs hyperfine and strace (Debian: sudo apt-get install hyperfine strace).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tessaro=$(realpath "${1:-build/default/tessaro}")
+for tool in hyperfine strace; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "bench/print.sh needs $tool: sudo apt-get install $tool" >&2
+    exit 1
+  fi
+done
+if [ ! -x "$tessaro" ]; then
+  echo "no program at $tessaro: build it with cmake --preset default && cmake --build --preset default" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# bench_print NAME CHARACTERS BANDS OPTIONS...: a page of CHARACTERS times ╬
+# (code page 437 byte 0xCE) with no line end, so that it wraps every 80
+# characters into full rows.
+bench_print() {
+  local name=$1 characters=$2 bands=$3
+  shift 3
+  head -c "$characters" /dev/zero | tr '\0' '\316' >"$name.txt"
+  # A print ends with exit code 7; hyperfine is told to take it (-i), so the
+  # run is checked here once.
+  local status=0
+  "$tessaro" "$name.txt" "$@" --output=print.prn </dev/null >/dev/null || status=$?
+  if [ "$status" -ne 7 ]; then
+    echo "bench/print.sh: the $name print ended with $status, not 7" >&2
+    exit 1
+  fi
+  local bytes band_bytes
+  bytes=$(stat -c %s print.prn)
+  head -c "$bytes" /dev/zero | tr '\0' '\377' >same-size.bin
+  band_bytes=$(((bytes - 3) / bands))
+  echo
+  echo "=== $name: tessaro $name.txt $* ($bytes bytes, $bands bands)"
+
+  hyperfine -i --warmup 50 --runs 500 --export-json times.json \
+    -n tessaro "'$tessaro' $name.txt $* --output=out.prn </dev/null" \
+    -n cat "cat same-size.bin >out.bin" \
+    -n "dd bs=$band_bytes" "dd if=same-size.bin of=out.bin bs=$band_bytes status=none"
+
+  # Mean of tessaro over the means of cat and of dd; the target is at most
+  # 1.2 times cat.
+  local t_mean c_mean d_mean
+  read -r t_mean c_mean d_mean < <(sed -n 's/^ *"mean": \([0-9.e-]*\),*$/\1/p' times.json | head -n 3 | tr '\n' ' ') || true
+  awk -v t="$t_mean" -v c="$c_mean" -v d="$d_mean" 'BEGIN {
+    printf "tessaro / cat = %.2f (target: at most 1.2)\n", t / c
+    printf "tessaro / dd bs=one band = %.2f (the same number of write calls)\n", t / d
+  }'
+
+  echo "write calls, all destinations (strace -c -e trace=write):"
+  strace -f -c -e trace=write -o summary.txt "$tessaro" "$name.txt" "$@" --output=out.prn </dev/null >/dev/null || true
+  cat summary.txt
+
+  # Writes that reached the print file: one per band, and one for the page end.
+  strace -e trace=openat,write -o calls.txt "$tessaro" "$name.txt" "$@" --output=out.prn </dev/null >/dev/null || true
+  local fd to_file
+  fd=$(sed -n 's/^openat(.*"out\.prn".* = \([0-9]*\)$/\1/p' calls.txt)
+  to_file=$(grep -c "^write($fd," calls.txt || true)
+  echo "writes to the print file: $to_file for $bands bands and the page end (want $((bands + 1)))"
+  if [ "$to_file" -ne $((bands + 1)) ]; then
+    echo "bench/print.sh: a band did not leave in exactly one write" >&2
+    exit 1
+  fi
+}
+
+bench_print upright 6000 300 -3 -d
+# 24 rows: 80 turned lines in 20 groups of five bands, each struck twice.
+bench_print sideways 1920 200 -5 -d
