@@ -635,6 +635,55 @@ TEST_F(e2e, sideways_sizes_print_the_examples)
     }
 }
 
+// --- UTF-8 input -------------------------------------------------------------
+
+TEST_F(e2e, utf8_file_prints_as_its_code_page_437_twin)
+{
+    if (examples.empty())
+        GTEST_SKIP() << "no --examples=PATH given";
+    for (const char* name : {"box.txt", "box-utf8.txt"})
+        std::filesystem::copy_file(examples + "/" + name, path(name));
+    for (const char* size : {"-2", "-3", "-4", "-5"}) {
+        SCOPED_TRACE(size);
+        result plain = run({"box.txt", size, "--output=plain.prn"});
+        result decoded = run({"box-utf8.txt", size, "--utf8", "--strict", "--output=decoded.prn"});
+        EXPECT_EQ(decoded.exit_code(), 7) << shown(decoded);
+        EXPECT_EQ(decoded.err, "");
+        EXPECT_STREAM(contents("plain.prn"), contents("decoded.prn"));
+    }
+}
+
+TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
+{
+    // Heavy and rounded lines print as double and single ones; the code page
+    // 437 byte in the second line is no UTF-8.
+    put("mixed.txt", "\xE2\x94\x8F\xE2\x94\x81\n\xE2\x95\xB0" "ab\xC4\n");
+    put("twin.txt", "\xC9\xCD\n\xC0" "ab?\n");
+    put("arrow.txt", "\xE2\x94\x80\xE2\x86\x92\n");
+    result plain = run({"twin.txt", "-2", "--output=twin.prn"});
+    result warned = run({"mixed.txt", "-2", "--utf8", "--output=mixed.prn"});
+    EXPECT_EQ(warned.exit_code(), 7) << shown(warned);
+    EXPECT_EQ(warned.err, "tessaro: warning: 'mixed.txt' is not valid UTF-8 at line 2, column 4 (byte 0xC4); "
+                          "such bytes print as blank space\n");
+    EXPECT_STREAM(contents("twin.prn"), contents("mixed.prn"));
+
+    struct {
+        const char* file;
+        const char* message;
+    } refused[] = {
+        {"mixed.txt", "tessaro: 'mixed.txt' is not valid UTF-8 at line 2, column 4 (byte 0xC4)\n"},
+        {"arrow.txt", "tessaro: 'arrow.txt' line 1, column 2: U+2192 has no code page 437 form (1 such characters)\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        result r = run({c.file, "-2", "--utf8", "--strict", "--output=strict.prn"});
+        EXPECT_EQ(r.exit_code(), 65) << shown(r);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(exists("strict.prn"));
+    }
+}
+
 // --- Exit code 13: no input --------------------------------------------------
 
 TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)

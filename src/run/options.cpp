@@ -111,6 +111,10 @@ int parse_extension_options(int argc, char** argv)
             extension.help = true;
         } else if (std::strcmp(argument, "--version") == 0) {
             extension.version = true;
+        } else if (std::strcmp(argument, "--utf8") == 0) {
+            extension.utf8 = true;
+        } else if (std::strcmp(argument, "--strict") == 0) {
+            extension.strict = true;
         } else if ((value = value_of(argument, "output")) != nullptr) {
             if (*value == 0) {
                 extension.bad = argument;

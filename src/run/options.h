@@ -24,6 +24,8 @@ int16_t read_cut_count(const char* text);
 struct extension_options {
     const char* output;  // --output=PATH; "-" is standard output; null: default printer
     const char* preview; // --preview=OUT.png or OUT.pdf: the picture of the print
+    bool utf8;           // --utf8: the input file is UTF-8
+    bool strict;         // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
     bool help;           // --help
     bool version;        // --version
     const char* bad;     // the first argument that is no known --name, or null

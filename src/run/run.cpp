@@ -12,6 +12,7 @@
 #include "run/options.h"
 #include "run/print_at_size.h"
 #include "run/screen.h"
+#include "text/utf8_input.h"
 
 void out_of_memory()
 {
@@ -33,6 +34,22 @@ static bool text_was_dropped(const char* input, int laid_out, int bytes_read)
             return true;
     }
     return false;
+}
+
+// Says what the UTF-8 decoding met; under --strict that ends the run.
+static void check_decoding(const char* name, const utf8_report& r)
+{
+    if (r.bad_count > 0) {
+        message("%s'%s' is not valid UTF-8 at line %ld, column %ld (byte 0x%02X)%s", extension.strict ? "" : "warning: ",
+                name, r.bad_line, r.bad_column, static_cast<unsigned>(r.bad_byte),
+                extension.strict ? "" : "; such bytes print as blank space");
+    }
+    if (extension.strict && r.unmappable_count > 0) {
+        message("'%s' line %ld, column %ld: U+%04X has no code page 437 form (%ld such characters)", name,
+                r.unmappable_line, r.unmappable_column, static_cast<unsigned>(r.unmappable_code), r.unmappable_count);
+    }
+    if (extension.strict && (r.bad_count > 0 || r.unmappable_count > 0))
+        std::exit(exit_bad_input);
 }
 
 // Checks the extension options before the input file is opened.
@@ -81,11 +98,16 @@ void run(int argc, char** argv)
     check_extension_options(argc, argv, argv[i]);
 
     open_input(argv[i]);
-    int bytes_read = read_input(input_text, input_limit);
+    utf8_report decoding{};
+    int bytes_read = extension.utf8 && input_file != nullptr
+                         ? read_utf8_input(input_file, input_text, input_limit, decoding)
+                         : read_input(input_text, input_limit);
     if (bytes_read < 0) {
         message("cannot read '%s': %s", argv[i], std::strerror(errno));
         std::exit(exit_no_input);
     }
+    if (extension.utf8)
+        check_decoding(argv[i], decoding);
 
     char* page = static_cast<char*>(std::malloc(page_block_size));
     if (page == nullptr)

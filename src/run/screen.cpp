@@ -59,12 +59,18 @@ const char help_text[] =
     "  --preview=OUT.png, --preview=OUT.pdf\n"
     "                 draw the printout as a picture (by tessaro-view); without\n"
     "                 --output nothing is sent to a printer\n"
+    "  --utf8         the file is UTF-8: its box drawing, blocks and shades are\n"
+    "                 printed as their code page 437 shapes (heavy lines double,\n"
+    "                 rounded corners square, dashed lines solid)\n"
+    "  --strict       with --utf8: refuse a file with bytes that are not UTF-8 or\n"
+    "                 characters that code page 437 cannot show (exit code 65)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
     "Exit codes: 0 usage or help shown, 7 printed (also when stopped with Escape),\n"
-    "13 input file not found or unreadable, 64 bad command line, 74 printer could\n"
-    "not be opened or written, 99 out of memory, 3 internal check failed.\n";
+    "13 input file not found or unreadable, 64 bad command line, 65 input refused by\n"
+    "--strict, 74 printer could not be opened or written, 99 out of memory,\n"
+    "3 internal check failed.\n";
 
 // UTF-8 of the code page 437 characters that the screen texts use.
 struct screen_char {

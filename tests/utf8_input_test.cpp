@@ -1,0 +1,177 @@
+// UTF-8 input as code page 437 bytes: the mapping of box drawing, blocks
+// and shades, the decoder's handling of bad bytes, and the reading limit.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "text/utf8_input.h"
+
+namespace {
+
+std::string utf8_of(uint32_t c)
+{
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// Decodes `text` as the reader does, with no limit in reach.
+std::string decoded(const std::string& text, utf8_report* report = nullptr)
+{
+    utf8_decoder d;
+    std::string out;
+    char two[2];
+    for (unsigned char c : text)
+        out.append(two, static_cast<size_t>(utf8_feed(d, c, two)));
+    out.append(two, static_cast<size_t>(utf8_feed(d, -1, two)));
+    if (report != nullptr)
+        *report = d.report;
+    return out;
+}
+
+// Reads `text` through a temporary file with the run's reader.
+std::string read_through_file(const std::string& text, int limit, utf8_report& report)
+{
+    std::FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    static char buffer[7000];
+    int n = read_utf8_input(f, buffer, limit, report);
+    std::fclose(f);
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+// The code points of the code page 437 bytes 0xB0 to 0xDF, as the C
+// library's converter gives them; the tables must give the bytes back.
+const uint32_t cp437_box_code_points[48] = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+};
+
+}  // namespace
+
+TEST(cp437_of, code_page_437_box_characters_come_back_as_themselves)
+{
+    for (int b = 0xB0; b <= 0xDF; b++) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(cp437_of(cp437_box_code_points[b - 0xB0]), b);
+    }
+}
+
+TEST(cp437_of, every_box_block_and_shade_code_point_has_a_drawn_shape)
+{
+    // U+2500 to U+259F all print as a drawn character, but for the three
+    // diagonals, which code page 437 has only as / \ and X.
+    for (uint32_t c = 0x2500; c <= 0x259F; c++) {
+        SCOPED_TRACE(c);
+        int b = cp437_of(c);
+        if (c >= 0x2571 && c <= 0x2573)
+            EXPECT_TRUE(b == '/' || b == '\\' || b == 'X');
+        else
+            EXPECT_TRUE((b >= 0xB0 && b <= 0xDF) || b == '_') << b;
+    }
+}
+
+TEST(cp437_of, styles_code_page_437_lacks)
+{
+    struct style_case {
+        uint32_t code_point;
+        int cp437;
+    } cases[] = {
+        {0x2501, 0xCD}, {0x2503, 0xBA}, {0x250F, 0xC9}, {0x2513, 0xBB}, {0x2517, 0xC8}, {0x251B, 0xBC},  // heavy
+        {0x2523, 0xCC}, {0x252B, 0xB9}, {0x2533, 0xCB}, {0x253B, 0xCA}, {0x254B, 0xCE},
+        {0x250D, 0xD5}, {0x2512, 0xB7}, {0x251D, 0xC6}, {0x2520, 0xC7}, {0x252F, 0xD1}, {0x2542, 0xD7},  // mixed
+        {0x2521, 0xCC}, {0x2547, 0xCE},  // heavier weight wins along an axis
+        {0x256D, 0xDA}, {0x256E, 0xBF}, {0x256F, 0xD9}, {0x2570, 0xC0},  // rounded
+        {0x2504, 0xC4}, {0x2506, 0xB3}, {0x2508, 0xC4}, {0x250A, 0xB3}, {0x254C, 0xC4}, {0x254F, 0xBA},  // dashed
+        {0x2574, 0xC4}, {0x2577, 0xB3}, {0x257C, 0xCD}, {0x257F, 0xBA},  // half lines
+        {0x2581, '_'}, {0x2586, 0xDB}, {0x258B, 0xDD}, {0x2596, 0xDC}, {0x259A, 0xB1},  // blocks
+        {0x25A0, 0xFE},  // ■ as the converter gives it
+        {0x00E9, 0x82},  // é: drawn as nothing, but a character like any letter
+        {0x0009, 0x09}, {0x000A, 0x0A}, {0x000D, 0x0D}, {0x0000, 0x00},
+        {0x1F600, -1}, {0x2192, -1}, {0x203A, -1},  // no code page 437 form
+    };
+    for (const style_case& c : cases) {
+        SCOPED_TRACE(c.code_point);
+        EXPECT_EQ(cp437_of(c.code_point), c.cp437);
+    }
+}
+
+TEST(utf8_feed, decodes_and_marks_what_is_not_utf8)
+{
+    struct decode_case {
+        const char* name;
+        std::string in;
+        std::string out;
+        long bad_count, bad_line, bad_column;
+    } cases[] = {
+        {"box line", utf8_of(0x2554) + utf8_of(0x2550) + utf8_of(0x2557), "\xC9\xCD\xBB", 0, 0, 0},
+        {"byte-order mark at the start is dropped", "\xEF\xBB\xBF" + utf8_of(0x2500), "\xC4", 0, 0, 0},
+        {"byte-order mark later is a character", "a\xEF\xBB\xBF", "a?", 0, 0, 0},
+        {"unmappable character", utf8_of(0x1F600) + "x", "?x", 0, 0, 0},
+        {"a code page 437 byte", "ab\xC4" "c", "ab?c", 1, 1, 3},
+        {"stray continuation bytes", "\x80\xBF", "??", 2, 1, 1},
+        {"overlong forms", "\xC0\x80\xE0\x80\x80", "?????", 5, 1, 1},
+        {"surrogate", "\xED\xA0\x80", "???", 3, 1, 1},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "????", 4, 1, 1},
+        {"sequence cut by a new character", "\xE2\x94" "A", "?A", 1, 1, 1},
+        {"sequence cut at the end", "xy\n\nab\xE2\x94", "xy\n\nab?", 1, 3, 3},
+        {"F5 and above", "\xF5\xFF", "??", 2, 1, 1},
+    };
+    for (const decode_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        utf8_report r;
+        EXPECT_EQ(decoded(c.in, &r), c.out);
+        EXPECT_EQ(r.bad_count, c.bad_count);
+        EXPECT_EQ(r.bad_line, c.bad_line);
+        EXPECT_EQ(r.bad_column, c.bad_column);
+    }
+}
+
+TEST(utf8_feed, counts_unmappable_characters_where_they_stand)
+{
+    utf8_report r;
+    decoded("ok\n\t" + utf8_of(0x2192) + utf8_of(0x1F600), &r);
+    EXPECT_EQ(r.unmappable_count, 2);
+    EXPECT_EQ(r.unmappable_line, 2);
+    EXPECT_EQ(r.unmappable_column, 2);  // the TAB is one character
+    EXPECT_EQ(r.unmappable_code, 0x2192u);
+}
+
+TEST(read_utf8_input, limit_counts_code_page_437_bytes)
+{
+    utf8_report r;
+    std::string line = utf8_of(0x2500);  // three bytes, one character
+    std::string six_thousand;
+    for (int i = 0; i < 6000; i++)
+        six_thousand += line;
+
+    // 6000 characters: all of them and the end-of-file byte.
+    std::string got = read_through_file(six_thousand, 6001, r);
+    EXPECT_EQ(got, std::string(6000, '\xC4') + "\xFF");
+
+    // More than the limit: 6001 characters and no end-of-file byte.
+    got = read_through_file(six_thousand + line + line, 6001, r);
+    EXPECT_EQ(got, std::string(6001, '\xC4'));
+
+    // An empty file, and one holding only a byte-order mark.
+    EXPECT_EQ(read_through_file("", 6001, r), "\xFF");
+    EXPECT_EQ(read_through_file("\xEF\xBB\xBF", 6001, r), "\xFF");
+}
