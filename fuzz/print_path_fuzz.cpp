@@ -1,7 +1,8 @@
 // Fuzz target over the whole print path in memory: the bytes become a
 // command line, a key sequence and the input file's contents; the run's
 // steps from the options to the page end are taken as the program takes
-// them, and the stream is checked as a printer would take it.
+// them (with --utf8 the bytes are decoded as UTF-8), and the stream is
+// checked as a printer would take it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "run/options.h"
 #include "run/print_at_size.h"
 #include "stream_check.h"
+#include "text/utf8_input.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ const char* const vocabulary[] = {
     "-1", "-2", "-3", "-4", "-5", "/1", "/2", "/3", "/4", "/5", "1", "2", "3", "4", "5", "0", "7",
     "-d", "-D", "/d", "-m", "-M", "-c", "-c5", "-C38", "-c99", "-c-4", "-x", "-", "/0", "12", "m", "--",
     "--output=out.prn", "--output=-", "--help", "--version", "--ouput=x", "--output", "--preview=a.png",
-    "--preview=a.txt", "box.txt", "",
+    "--preview=a.txt", "--utf8", "--utf8", "--strict", "box.txt", "",
 };
 
 [[noreturn]] void fail(const std::string& why)
@@ -72,13 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parse_extension_options(argc, argv.data()) != 0 || extension.help || extension.version)
         return 0;
 
-    // The reader: at most 6001 bytes, then 0xFF when the file ended first.
-    size_t stored = file.size() < input_limit ? file.size() : input_limit;
-    if (stored > 0)
-        std::memcpy(input_text, file.data(), stored);
-    if (file.size() <= page_limit)
-        input_text[stored++] = static_cast<char>(0xFF);
-    input_text[stored] = 0;
+    // The run's own readers, over the bytes as a file in memory.
+    if (file.empty()) {
+        input_text[0] = static_cast<char>(0xFF);  // what both readers store for an empty file
+        input_text[1] = 0;
+    } else {
+        input_file = fmemopen(file.data(), file.size(), "rb");
+        if (input_file == nullptr)
+            return 0;
+        utf8_report report{};
+        int stored = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, report)
+                                    : read_input(input_text, input_limit);
+        std::fclose(input_file);
+        input_file = nullptr;
+        if (stored < 0 || stored > input_limit || input_text[stored] != 0)
+            fail("the reader stored " + std::to_string(stored) + " bytes");
+        if (extension.utf8 && report.bad_count + report.unmappable_count > static_cast<long>(file.size()))
+            fail("more bad characters than bytes");
+    }
 
     static char page[page_block_size];
     std::memset(page, ' ', page_limit);
