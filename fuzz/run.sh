@@ -16,7 +16,7 @@ cmake --build --preset fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
 status=0
-for target in $(sed -n 's/^add_executable(\([a-z0-9_]*\)_fuzz .*/\1/p' fuzz/CMakeLists.txt); do
+for target in $(sed -n 's/^ *add_executable(\([a-z0-9_]*\)_fuzz .*/\1/p' fuzz/CMakeLists.txt); do
   binary=build/fuzz/fuzz/${target}_fuzz
   work=$(mktemp -d)
   cp -r fuzz/corpus/"$target"/. "$work"/ 2>/dev/null || true

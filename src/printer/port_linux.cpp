@@ -315,7 +315,9 @@ int port_open_preview(const char* picture_path)
     if (out_is_stdout)
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     char stdin_name[] = "-";
-    char* arguments[] = {const_cast<char*>("tessaro-view"), stdin_name, const_cast<char*>(picture_path), nullptr};
+    // "--" first, so that a picture name beginning with '-' is still a name.
+    char* arguments[] = {const_cast<char*>("tessaro-view"), const_cast<char*>("--"), stdin_name,
+                         const_cast<char*>(picture_path), nullptr};
     extern char** environ;
     int error = posix_spawnp(&preview_pid, maker, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);

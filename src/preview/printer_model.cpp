@@ -1,0 +1,878 @@
+// The 9-pin printer model: a byte-at-a-time interpreter of the stream, the
+// head and paper movements, and the strike list with its bounded batches.
+#include "preview/printer_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t cell_width = 24;          // one 1/10-inch character cell
+constexpr int32_t power_on_spacing = 36;    // 1/6 inch
+constexpr int32_t power_on_form = 11 * units_down_per_inch;
+constexpr int32_t default_tab_step = 8 * cell_width;
+constexpr std::size_t batch_limit = std::size_t{1} << 18;
+constexpr int max_tabs = 32;
+constexpr int max_vertical_tabs = 16;
+constexpr std::size_t header_capacity = 8;
+
+enum class kind : uint8_t {
+    unknown,
+    settings,         // known text setting: parameters skipped
+    reset,
+    spacing_eighth,
+    spacing_seven,
+    spacing_sixth,
+    spacing_n216,
+    spacing_n72,
+    feed,
+    reverse_feed,
+    image_letter,     // ESC K L Y Z
+    image_mode,       // ESC *
+    image_nine,       // ESC ^
+    reassign,         // ESC ?
+    form_length,      // ESC C, one or two parameters
+    skip_perforation,
+    cancel_skip,
+    left_margin,
+    right_margin,
+    absolute,
+    relative,
+    skip_move,        // ESC f
+    tab_list,         // ESC D
+    vertical_tab_list,  // ESC B
+    channel_list,     // ESC b c ... NUL
+    user_characters,  // ESC & 0 n m, then characters
+    extended,         // ESC ( c nL nH, then data
+};
+
+struct command_info {
+    kind what = kind::unknown;
+    uint8_t parameters = 0;
+};
+
+constexpr std::array<command_info, 128> make_command_table()
+{
+    std::array<command_info, 128> t{};
+    auto set = [&t](char letter, kind what, int parameters) {
+        t[static_cast<unsigned char>(letter)] = {what, static_cast<uint8_t>(parameters)};
+    };
+    set('@', kind::reset, 0);
+    set('0', kind::spacing_eighth, 0);
+    set('1', kind::spacing_seven, 0);
+    set('2', kind::spacing_sixth, 0);
+    set('3', kind::spacing_n216, 1);
+    set('A', kind::spacing_n72, 1);
+    set('J', kind::feed, 1);
+    set('j', kind::reverse_feed, 1);
+    set('K', kind::image_letter, 2);
+    set('L', kind::image_letter, 2);
+    set('Y', kind::image_letter, 2);
+    set('Z', kind::image_letter, 2);
+    set('*', kind::image_mode, 3);
+    set('^', kind::image_nine, 3);
+    set('?', kind::reassign, 2);
+    set('C', kind::form_length, 1);
+    set('N', kind::skip_perforation, 1);
+    set('O', kind::cancel_skip, 0);
+    set('l', kind::left_margin, 1);
+    set('Q', kind::right_margin, 1);
+    set('$', kind::absolute, 2);
+    set('\\', kind::relative, 2);
+    set('f', kind::skip_move, 2);
+    set('D', kind::tab_list, 0);
+    set('B', kind::vertical_tab_list, 0);
+    set('b', kind::channel_list, 1);
+    set('&', kind::user_characters, 3);
+    set('(', kind::extended, 3);
+    // Text settings: they change how characters look, never where dots go.
+    for (char c : {'P', 'M', 'g', 'E', 'F', 'G', 'H', '4', '5', 'T', '8', '9', '6', '7', '#', '=', '>', '<'})
+        set(c, kind::settings, 0);
+    set('\x0E', kind::settings, 0);  // ESC SO
+    set('\x0F', kind::settings, 0);  // ESC SI
+    for (char c : {'x', 'U', 't', 'R', '-', 'W', 'S', 'p', '!', 'k', 'I', ' ', 'a', 's', 'i', 'w', 'q', 'r',
+                   'm', '/', '%'})
+        set(c, kind::settings, 1);
+    set('\x19', kind::settings, 1);  // ESC EM: cut-sheet feeder
+    set('e', kind::settings, 2);
+    set(':', kind::settings, 3);
+    return t;
+}
+
+constexpr std::array<command_info, 128> command_table = make_command_table();
+
+// Horizontal density of each ESC * mode, dots per inch.
+constexpr int mode_dpi[7] = {60, 120, 120, 240, 80, 72, 90};
+constexpr bool mode_allows_adjacent[7] = {true, true, false, false, true, true, true};
+
+enum class phase : uint8_t {
+    text,
+    command,      // collecting the letter and parameters after ESC
+    image,        // column bytes of a bit image
+    skip_data,    // data of a command that draws nothing
+    list,         // values of a NUL-terminated list
+    list_full,    // a list reached its size: only its NUL may follow
+};
+
+}  // namespace
+
+struct printer_model {
+    model_limits limits;
+    printout out;
+    std::vector<uint64_t> batch;  // strikes waiting to be merged: y << 16 | x
+    std::vector<std::size_t> open_reports;  // reports whose excerpt is not full yet
+
+    // Head, paper and settings.
+    int32_t x = 0;
+    int32_t y = top_of_form_depth;
+    int32_t line_spacing = power_on_spacing;
+    int32_t page_top = top_of_form_depth;
+    int32_t form = power_on_form;
+    int32_t skip_bottom = 0;  // units above the next top of form that a line feed skips
+    int32_t left = 0;
+    int32_t right = carriage_width;
+    int32_t tabs[max_tabs] = {};
+    int tab_count = -1;  // -1: the power-on stops, every 8 cells
+    int32_t vertical_tabs[max_vertical_tabs] = {};
+    int vertical_tab_count = 0;
+    uint8_t letter_mode[4] = {0, 1, 2, 3};  // ESC K L Y Z
+    int32_t lowest = -1;  // lowest struck row so far
+    bool ended_by_form_feed = false;
+
+    // The command being read.
+    std::size_t offset = 0;  // of the byte being taken
+    unsigned char current = 0;
+    bool at_end = false;
+    phase now = phase::text;
+    std::size_t command_start = 0;
+    unsigned char header[header_capacity] = {};
+    std::size_t header_length = 0;
+    std::size_t header_needed = 0;
+
+    // A bit image in progress.
+    uint32_t columns_left = 0;
+    uint32_t column = 0;
+    int32_t image_x = 0;
+    int image_dpi = 60;
+    int bytes_per_column = 1;
+    int byte_in_column = 0;
+    unsigned char first_byte = 0;
+    bool image_adjacent = true;
+    uint16_t fired_before = 0;  // pins fired in the previous column
+    uint32_t adjacent_left_out = 0;
+    uint32_t past_margin_left_out = 0;
+
+    // Data skipped, and a list being read.
+    std::size_t skip_left = 0;
+    kind list_kind = kind::unknown;
+    int list_count = 0;
+    int list_limit = 0;
+    int32_t list_values[max_tabs] = {};
+};
+
+void model_closer::operator()(printer_model* model) const
+{
+    delete model;
+}
+
+namespace {
+
+std::string hex_of(const unsigned char* bytes, std::size_t count)
+{
+    std::string s;
+    for (std::size_t i = 0; i < count; i++) {
+        char two[4];
+        std::snprintf(two, sizeof two, i == 0 ? "%02X" : " %02X", bytes[i]);
+        s += two;
+    }
+    return s;
+}
+
+// `seen` holds the bytes from `offset` up to the current one; unless the
+// excerpt is to end there, the following bytes join it as they arrive.
+void report(printer_model& m, std::size_t offset, std::string what, const unsigned char* seen, std::size_t seen_count,
+            bool more_follow = true)
+{
+    if (m.out.reports.size() >= report_limit) {
+        m.out.reports_left_out++;
+        return;
+    }
+    seen_count = std::min(seen_count, excerpt_length);
+    m.out.reports.push_back({offset, std::move(what), hex_of(seen, seen_count)});
+    if (seen_count < excerpt_length && more_follow)
+        m.open_reports.push_back(m.out.reports.size() - 1);
+}
+
+// A report on the command being read, with its bytes so far. After a bit
+// image the bytes that follow are no longer the command's: the excerpt is
+// then its header alone.
+void report_command(printer_model& m, std::string what, bool more_follow = true)
+{
+    report(m, m.command_start, std::move(what), m.header, m.header_length, more_follow);
+}
+
+std::size_t excerpt_bytes(const std::string& excerpt)
+{
+    return excerpt.empty() ? 0 : (excerpt.size() + 1) / 3;
+}
+
+void extend_open_reports(printer_model& m, unsigned char byte)
+{
+    if (m.open_reports.empty())
+        return;
+    std::size_t kept = 0;
+    for (std::size_t index : m.open_reports) {
+        std::string& excerpt = m.out.reports[index].excerpt;
+        excerpt += excerpt.empty() ? hex_of(&byte, 1) : " " + hex_of(&byte, 1);
+        if (excerpt_bytes(excerpt) < excerpt_length)
+            m.open_reports[kept++] = index;
+    }
+    m.open_reports.resize(kept);
+}
+
+// Reports at the byte being taken (or at the end of the stream) and takes
+// no more bytes.
+void stop(printer_model& m, std::string what)
+{
+    report(m, m.offset, std::move(what), &m.current, m.at_end ? 0 : 1);
+    m.out.stopped = true;
+}
+
+uint64_t strike_key(int32_t y, int32_t x)
+{
+    return (static_cast<uint64_t>(y) << 16) | static_cast<uint64_t>(x);
+}
+
+// Merges the batch into the sorted dot list. Only the tail of the list from
+// the batch's first line on is copied, since the paper mostly moves forward.
+void merge_batch(printer_model& m)
+{
+    if (m.batch.empty())
+        return;
+    std::sort(m.batch.begin(), m.batch.end());
+    std::vector<dot>& dots = m.out.dots;
+    auto key_of = [](const dot& d) { return strike_key(d.y, d.x); };
+    auto first = std::lower_bound(dots.begin(), dots.end(), m.batch.front(),
+                                  [&](const dot& d, uint64_t key) { return key_of(d) < key; });
+    std::vector<dot> tail(first, dots.end());
+    dots.erase(first, dots.end());
+    std::size_t t = 0;
+    std::size_t b = 0;
+    auto add = [&dots](uint64_t key, uint32_t strikes) {
+        if (!dots.empty() && key == strike_key(dots.back().y, dots.back().x)) {
+            uint32_t sum = dots.back().strikes + strikes;
+            dots.back().strikes = static_cast<uint16_t>(std::min<uint32_t>(sum, 65535));
+            return;
+        }
+        dots.push_back({static_cast<int32_t>(key >> 16), static_cast<int16_t>(key & 0xFFFF),
+                        static_cast<uint16_t>(std::min<uint32_t>(strikes, 65535))});
+    };
+    while (t < tail.size() || b < m.batch.size()) {
+        if (b == m.batch.size() || (t < tail.size() && key_of(tail[t]) <= m.batch[b])) {
+            add(key_of(tail[t]), tail[t].strikes);
+            t++;
+        } else {
+            add(m.batch[b], 1);
+            b++;
+        }
+    }
+    m.batch.clear();
+    if (dots.size() > m.limits.dot_positions) {
+        dots.resize(m.limits.dot_positions);
+        stop(m, "more than " + std::to_string(m.limits.dot_positions) +
+                    " distinct dot positions; the rest of the stream is not rendered");
+    }
+}
+
+void strike(printer_model& m, int32_t x, int32_t y)
+{
+    m.batch.push_back(strike_key(y, x));
+    m.lowest = std::max(m.lowest, y);
+    m.ended_by_form_feed = false;
+    if (m.batch.size() >= batch_limit)
+        merge_batch(m);
+}
+
+// Keeps page_top the top of form of the page that holds the head.
+void follow_pages(printer_model& m)
+{
+    if (m.y >= m.page_top + m.form)
+        m.page_top += (m.y - m.page_top) / m.form * m.form;
+    if (m.y > m.limits.paper_length && !m.out.stopped)
+        stop(m, "the paper would be longer than " + std::to_string(m.limits.paper_length / units_down_per_inch) +
+                    " inches; the rest of the stream is not rendered");
+}
+
+void feed_paper(printer_model& m, int32_t units)
+{
+    m.y += units;
+    m.ended_by_form_feed = false;
+    follow_pages(m);
+    // Skip over the perforation: a feed into the bottom margin goes on to
+    // the next top of form.
+    if (m.skip_bottom > 0 && m.y - m.page_top >= m.form - m.skip_bottom) {
+        m.page_top += m.form;
+        m.y = m.page_top;
+        follow_pages(m);
+    }
+}
+
+void line_feed(printer_model& m)
+{
+    feed_paper(m, m.line_spacing);
+    m.x = m.left;
+}
+
+void form_feed(printer_model& m)
+{
+    m.page_top += m.form;
+    m.y = m.page_top;
+    m.x = m.left;
+    follow_pages(m);
+    m.ended_by_form_feed = true;
+}
+
+void vertical_tab(printer_model& m)
+{
+    if (m.vertical_tab_count == 0) {
+        line_feed(m);
+        return;
+    }
+    for (int i = 0; i < m.vertical_tab_count; i++) {
+        if (m.page_top + m.vertical_tabs[i] > m.y) {
+            m.y = m.page_top + m.vertical_tabs[i];
+            m.x = m.left;
+            m.ended_by_form_feed = false;
+            follow_pages(m);
+            return;
+        }
+    }
+    form_feed(m);
+}
+
+void horizontal_tab(printer_model& m)
+{
+    if (m.tab_count < 0) {
+        int32_t next = m.left + ((m.x - m.left) / default_tab_step + 1) * default_tab_step;
+        if (next <= m.right)
+            m.x = next;
+        return;
+    }
+    for (int i = 0; i < m.tab_count; i++) {
+        int32_t stop_at = m.left + m.tabs[i];
+        if (stop_at > m.x) {
+            if (stop_at <= m.right)
+                m.x = stop_at;
+            return;
+        }
+    }
+}
+
+void reset(printer_model& m)
+{
+    m.x = 0;
+    m.line_spacing = power_on_spacing;
+    m.page_top = m.y;
+    m.form = power_on_form;
+    m.skip_bottom = 0;
+    m.left = 0;
+    m.right = carriage_width;
+    m.tab_count = -1;
+    m.vertical_tab_count = 0;
+    for (int i = 0; i < 4; i++)
+        m.letter_mode[i] = static_cast<uint8_t>(i);
+}
+
+void printable(printer_model& m)
+{
+    if (m.x + cell_width > m.right) {
+        m.x = m.left;
+        feed_paper(m, m.line_spacing);
+    }
+    m.x += cell_width;
+    m.out.characters_skipped++;
+}
+
+// ---- Bit images -----------------------------------------------------------
+
+void start_image(printer_model& m, int dpi, bool adjacent, int bytes_per_column, uint32_t columns)
+{
+    m.image_x = m.x;
+    m.image_dpi = dpi;
+    m.image_adjacent = adjacent;
+    m.bytes_per_column = bytes_per_column;
+    m.byte_in_column = 0;
+    m.column = 0;
+    m.columns_left = columns;
+    m.fired_before = 0;
+    m.adjacent_left_out = 0;
+    m.past_margin_left_out = 0;
+    m.now = columns > 0 ? phase::image : phase::text;
+}
+
+int32_t column_x(const printer_model& m, uint32_t column)
+{
+    return m.image_x + static_cast<int32_t>((static_cast<int64_t>(column) * units_across_per_inch * 2 + m.image_dpi) /
+                                            (2 * m.image_dpi));
+}
+
+void end_image(printer_model& m)
+{
+    // The head cannot travel past the end of the carriage.
+    m.x = std::min(column_x(m, m.column), carriage_width);
+    if (m.adjacent_left_out > 0)
+        report_command(m, std::to_string(m.adjacent_left_out) +
+                              " dots follow a dot of the same pin in the column before; this mode cannot print "
+                              "them, so they are left out",
+                       false);
+    if (m.past_margin_left_out > 0)
+        report_command(m, std::to_string(m.past_margin_left_out) +
+                              " columns with dots lie right of the right margin and are left out",
+                       false);
+    m.now = phase::text;
+}
+
+// Fires the pins of one column: bits 15..7 are pins 1 to 9 (bit 15 the top).
+void fire_column(printer_model& m, uint16_t pins)
+{
+    int32_t cx = column_x(m, m.column);
+    if (!m.image_adjacent) {
+        uint16_t blocked = pins & m.fired_before;
+        if (blocked != 0)
+            m.adjacent_left_out += static_cast<uint32_t>(__builtin_popcount(blocked));
+        pins = static_cast<uint16_t>(pins & ~blocked);
+    }
+    m.fired_before = pins;
+    if (pins != 0 && (cx >= m.right || cx >= carriage_width)) {
+        m.past_margin_left_out++;
+        pins = 0;
+    }
+    for (int pin = 0; pin < 9 && pins != 0; pin++)
+        if (pins & (0x8000 >> pin))
+            strike(m, cx, m.y + pin * pin_pitch);
+    m.column++;
+    m.columns_left--;
+    if (m.columns_left == 0)
+        end_image(m);
+}
+
+void image_byte(printer_model& m, unsigned char byte)
+{
+    if (m.bytes_per_column == 1) {
+        fire_column(m, static_cast<uint16_t>(byte << 8));
+        return;
+    }
+    if (m.byte_in_column == 0) {
+        m.first_byte = byte;
+        m.byte_in_column = 1;
+        return;
+    }
+    m.byte_in_column = 0;
+    fire_column(m, static_cast<uint16_t>((m.first_byte << 8) | (byte & 0x80)));
+}
+
+// ---- Commands -------------------------------------------------------------
+
+void begin_skip(printer_model& m, std::size_t count)
+{
+    m.skip_left = count;
+    m.now = count > 0 ? phase::skip_data : phase::text;
+}
+
+void begin_list(printer_model& m, kind what, int limit)
+{
+    m.list_kind = what;
+    m.list_count = 0;
+    m.list_limit = limit;
+    m.now = phase::list;
+}
+
+void end_list(printer_model& m)
+{
+    if (m.list_kind == kind::tab_list) {
+        m.tab_count = m.list_count;
+        for (int i = 0; i < m.list_count; i++)
+            m.tabs[i] = m.list_values[i] * cell_width;
+    } else if (m.list_kind == kind::vertical_tab_list) {
+        m.vertical_tab_count = m.list_count;
+        for (int i = 0; i < m.list_count; i++)
+            m.vertical_tabs[i] = m.list_values[i] * m.line_spacing;
+    }
+    m.now = phase::text;
+}
+
+void list_byte(printer_model& m, unsigned char byte)
+{
+    if (byte == 0) {
+        end_list(m);
+        return;
+    }
+    // Stops must rise; a value that does not ends the list.
+    if (m.list_count > 0 && byte <= m.list_values[m.list_count - 1]) {
+        end_list(m);
+        return;
+    }
+    m.list_values[m.list_count++] = byte;
+    if (m.list_count == m.list_limit) {
+        end_list(m);
+        m.now = phase::list_full;
+    }
+}
+
+void run_command(printer_model& m)
+{
+    const unsigned char* p = m.header + 2;  // the parameters
+    const unsigned char letter = m.header[1];
+    const command_info info = command_table[letter];
+    m.now = phase::text;
+    switch (info.what) {
+    case kind::unknown:
+        break;  // reported when the letter came
+    case kind::settings:
+        break;
+    case kind::reset:
+        reset(m);
+        break;
+    case kind::spacing_eighth:
+        m.line_spacing = 27;
+        break;
+    case kind::spacing_seven:
+        m.line_spacing = 21;
+        break;
+    case kind::spacing_sixth:
+        m.line_spacing = 36;
+        break;
+    case kind::spacing_n216:
+        m.line_spacing = p[0];
+        break;
+    case kind::spacing_n72:
+        m.line_spacing = p[0] * 3;
+        break;
+    case kind::feed:
+        feed_paper(m, p[0]);
+        break;
+    case kind::reverse_feed:
+        m.y = std::max(m.page_top, m.y - p[0]);
+        break;
+    case kind::image_letter: {
+        int slot = letter == 'K' ? 0 : letter == 'L' ? 1 : letter == 'Y' ? 2 : 3;
+        int mode = m.letter_mode[slot];
+        start_image(m, mode_dpi[mode], mode_allows_adjacent[mode], 1, p[0] + 256u * p[1]);
+        break;
+    }
+    case kind::image_mode: {
+        uint32_t columns = p[1] + 256u * p[2];
+        if (p[0] <= 6) {
+            start_image(m, mode_dpi[p[0]], mode_allows_adjacent[p[0]], 1, columns);
+            break;
+        }
+        // Modes of 24- and 48-pin printers carry 3 or 6 bytes a column.
+        std::size_t per_column = (p[0] >= 32 && p[0] <= 40) ? 3 : (p[0] >= 71 && p[0] <= 73) ? 6 : 1;
+        report_command(m, "bit-image mode " + std::to_string(p[0]) +
+                              " is not one of a 9-pin printer; its data is skipped");
+        begin_skip(m, columns * per_column);
+        break;
+    }
+    case kind::image_nine: {
+        uint32_t columns = p[1] + 256u * p[2];
+        if (p[0] <= 1) {
+            start_image(m, p[0] == 0 ? 60 : 120, true, 2, columns);
+            break;
+        }
+        report_command(m, "nine-pin image mode " + std::to_string(p[0]) + " is unknown; its data is skipped");
+        begin_skip(m, 2u * columns);
+        break;
+    }
+    case kind::reassign: {
+        const char* letters = "KLYZ";
+        int slot = -1;
+        for (int i = 0; i < 4; i++)
+            if (p[0] == static_cast<unsigned char>(letters[i]))
+                slot = i;
+        if (slot >= 0 && p[1] <= 6)
+            m.letter_mode[slot] = p[1];
+        else
+            report_command(m, "ESC ? names no bit-image letter and mode of a 9-pin printer");
+        break;
+    }
+    case kind::form_length:
+        if (m.header_length == 3 && p[0] == 0) {
+            m.header_needed = 4;  // ESC C 0 n: in inches
+            m.now = phase::command;
+            break;
+        }
+        if (m.header_length == 4) {
+            if (p[1] > 0) {
+                m.form = p[1] * units_down_per_inch;
+                m.page_top = m.y;
+            }
+        } else if (m.line_spacing > 0) {
+            m.form = p[0] * m.line_spacing;
+            m.page_top = m.y;
+        }
+        break;
+    case kind::skip_perforation:
+        if (p[0] > 0 && p[0] * m.line_spacing < m.form)
+            m.skip_bottom = p[0] * m.line_spacing;
+        break;
+    case kind::cancel_skip:
+        m.skip_bottom = 0;
+        break;
+    case kind::left_margin:
+        if (p[0] * cell_width < m.right) {
+            m.left = p[0] * cell_width;
+            m.x = std::max(m.x, m.left);
+        }
+        break;
+    case kind::right_margin:
+        if (p[0] * cell_width > m.left && p[0] * cell_width <= carriage_width)
+            m.right = p[0] * cell_width;
+        break;
+    case kind::absolute: {
+        int32_t to = m.left + (p[0] + 256 * p[1]) * 4;
+        if (to <= m.right)
+            m.x = to;
+        break;
+    }
+    case kind::relative: {
+        int32_t to = m.x + static_cast<int16_t>(p[0] | (p[1] << 8)) * 2;
+        if (to >= m.left && to <= m.right)
+            m.x = to;
+        break;
+    }
+    case kind::skip_move:
+        if (p[0] == 0 || p[0] == '0') {
+            m.x = std::min(m.x + p[1] * cell_width, m.right);
+        } else {
+            for (int i = 0; i < p[1] && !m.out.stopped; i++)
+                line_feed(m);
+        }
+        break;
+    case kind::tab_list:
+        begin_list(m, kind::tab_list, max_tabs);
+        break;
+    case kind::vertical_tab_list:
+        begin_list(m, kind::vertical_tab_list, max_vertical_tabs);
+        break;
+    case kind::channel_list:
+        begin_list(m, kind::channel_list, max_vertical_tabs);
+        break;
+    case kind::user_characters:
+        // 9-pin characters: an attribute byte and 11 columns each.
+        begin_skip(m, p[2] >= p[1] ? (p[2] - p[1] + 1u) * 12u : 0u);
+        break;
+    case kind::extended: {
+        std::size_t length = p[1] + 256u * p[2];
+        report_command(m, "ESC ( is a command of later printers, not of a 9-pin one; skipped by its length");
+        begin_skip(m, length);
+        break;
+    }
+    }
+}
+
+void command_byte(printer_model& m, unsigned char byte)
+{
+    m.header[m.header_length++] = byte;  // no command is longer than the header
+    if (m.header_length == 2) {
+        if (byte == 27) {
+            // ESC ESC: the first one stood alone; start over with the second.
+            report(m, m.command_start, "ESC followed by ESC", m.header, 2);
+            m.command_start = m.offset;
+            m.header_length = 1;
+            return;
+        }
+        command_info info = byte < 128 ? command_table[byte] : command_info{};
+        if (info.what == kind::unknown) {
+            char name[32];
+            if (byte > 32 && byte < 127)
+                std::snprintf(name, sizeof name, "ESC %c", byte);
+            else
+                std::snprintf(name, sizeof name, "ESC 0x%02X", byte);
+            report(m, m.command_start, std::string("unknown command ") + name + "; its parameters, if any, are "
+                                           "read as text", m.header, 2);
+            m.now = phase::text;
+            return;
+        }
+        m.header_needed = 2 + info.parameters;
+    }
+    if (m.header_length >= m.header_needed)
+        run_command(m);
+}
+
+// One byte of text: a control code or a printable character.
+void text_byte(printer_model& m, unsigned char byte)
+{
+    switch (byte) {
+    case 27:
+        m.now = phase::command;
+        m.command_start = m.offset;
+        m.header[0] = byte;
+        m.header_length = 1;
+        m.header_needed = 2;
+        return;
+    case 13:
+        m.x = m.left;
+        return;
+    case 10:
+        line_feed(m);
+        return;
+    case 12:
+        form_feed(m);
+        return;
+    case 11:
+        vertical_tab(m);
+        return;
+    case 9:
+        horizontal_tab(m);
+        return;
+    case 8:
+        if (m.x - cell_width >= m.left)
+            m.x -= cell_width;
+        return;
+    case 0:    // NUL
+    case 7:    // bell
+    case 14:   // double width for the line
+    case 15:   // condensed
+    case 17:   // select printer
+    case 18:   // cancel condensed
+    case 19:   // deselect printer
+    case 20:   // cancel double width
+    case 24:   // cancel the line buffer of text
+    case 127:  // delete a character of text
+        return;
+    default:
+        break;
+    }
+    if (byte < 32) {
+        char what[48];
+        std::snprintf(what, sizeof what, "unknown control code 0x%02X", byte);
+        report(m, m.offset, what, &byte, 1);
+        return;
+    }
+    printable(m);
+}
+
+void take_byte(printer_model& m, unsigned char byte)
+{
+    switch (m.now) {
+    case phase::text:
+        text_byte(m, byte);
+        break;
+    case phase::command:
+        command_byte(m, byte);
+        break;
+    case phase::image:
+        image_byte(m, byte);
+        break;
+    case phase::skip_data:
+        if (--m.skip_left == 0)
+            m.now = phase::text;
+        break;
+    case phase::list:
+        list_byte(m, byte);
+        break;
+    case phase::list_full:
+        m.now = phase::text;
+        if (byte != 0)
+            text_byte(m, byte);
+        break;
+    }
+}
+
+void report_cut_off(printer_model& m)
+{
+    std::string what;
+    switch (m.now) {
+    case phase::text:
+    case phase::list_full:
+        return;
+    case phase::command:
+        what = "the stream ends inside a command, " + std::to_string(m.header_needed - m.header_length) +
+               " of its bytes missing";
+        break;
+    case phase::image:
+        what = "the stream ends inside a bit image: it announces " + std::to_string(m.column + m.columns_left) +
+               " columns, " + std::to_string(m.columns_left) + " of them missing";
+        break;
+    case phase::skip_data:
+        what = "the stream ends inside the data of a command, " + std::to_string(m.skip_left) + " bytes missing";
+        break;
+    case phase::list:
+        what = "the stream ends inside a list without its closing NUL";
+        break;
+    }
+    report_command(m, what);
+}
+
+}  // namespace
+
+model_handle start_model(const model_limits& limits)
+{
+    model_handle m(new printer_model);
+    m->limits = limits;
+    m->batch.reserve(batch_limit);
+    return m;
+}
+
+void feed_model(printer_model& m, const unsigned char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count && !m.out.stopped; i++) {
+        m.current = bytes[i];
+        extend_open_reports(m, bytes[i]);
+        take_byte(m, bytes[i]);
+        m.offset++;
+    }
+}
+
+printout finish_model(printer_model& m)
+{
+    if (!m.out.stopped)
+        report_cut_off(m);
+    m.at_end = true;
+    merge_batch(m);
+    m.open_reports.clear();
+    // The paper is torn off one line below the last line used, or at the
+    // perforation that a closing form feed brought up.
+    int32_t lowest_dot = m.lowest >= 0 ? m.lowest + pin_pitch : 0;
+    if (m.ended_by_form_feed)
+        m.out.paper_end = std::max(lowest_dot + top_of_form_depth, m.page_top - top_of_form_depth);
+    else
+        m.out.paper_end = std::max(lowest_dot, m.y) + top_of_form_depth;
+    m.out.paper_end = std::min(m.out.paper_end, m.limits.paper_length + top_of_form_depth);
+    printout result = std::move(m.out);
+    m.out = printout{};
+    m.out.stopped = true;
+    return result;
+}
+
+printout interpret_stream(const unsigned char* bytes, std::size_t count, const model_limits& limits)
+{
+    model_handle m = start_model(limits);
+    feed_model(*m, bytes, count);
+    return finish_model(*m);
+}
+
+printout interpret_stream(const std::string& bytes, const model_limits& limits)
+{
+    return interpret_stream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), limits);
+}
+
+int strikes_at(const printout& paper, int32_t x, int32_t y)
+{
+    auto it = std::lower_bound(paper.dots.begin(), paper.dots.end(), std::pair<int32_t, int32_t>{y, x},
+                               [](const dot& d, std::pair<int32_t, int32_t> key) {
+                                   return d.y != key.first ? d.y < key.first : d.x < key.second;
+                               });
+    if (it == paper.dots.end() || it->y != y || it->x != x)
+        return 0;
+    return it->strikes;
+}
+
+int32_t widest_column(const printout& paper)
+{
+    int32_t widest = 0;
+    for (const dot& d : paper.dots)
+        widest = std::max(widest, static_cast<int32_t>(d.x + 1));
+    return widest;
+}

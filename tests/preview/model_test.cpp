@@ -1,0 +1,422 @@
+// The printer model dot by dot: where each bit-image command puts its
+// columns, how far each spacing and feed command moves the paper, double
+// strikes, reports with their offsets, pieces of any size, and the bounds
+// that hostile streams run into.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "port_capture.h"
+#include "preview/printer_model.h"
+#include "preview_helpers.h"
+#include "printer/upright.h"
+#include "run/options.h"
+
+namespace {
+
+constexpr int32_t top = top_of_form_depth;
+
+// The dots as (x, y - top), each struck once.
+std::vector<std::pair<int32_t, int32_t>> positions(const printout& paper)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const dot& d : paper.dots) {
+        EXPECT_EQ(d.strikes, 1) << "at (" << d.x << ", " << d.y << ")";
+        out.emplace_back(d.x, d.y - top);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct placement_case {
+    const char* name;
+    bytes stream;
+    std::vector<std::pair<int32_t, int32_t>> dots;  // (x, y below the first line)
+};
+
+const placement_case placement_cases[] = {
+    {"esc_K_steps_4_units", esc({27, 'K', 3, 0, 0x80, 0x00, 0x01}), {{0, 0}, {8, 21}}},
+    {"bit_7_is_the_top_pin", esc({27, 'K', 1, 0, 0xA5}), {{0, 0}, {0, 6}, {0, 15}, {0, 21}}},
+    {"esc_L_steps_2_units", esc({27, 'L', 2, 0, 0x80, 0x80}), {{0, 0}, {2, 0}}},
+    {"esc_Y_steps_2_units", esc({27, 'Y', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {4, 0}}},
+    {"esc_Z_steps_1_unit", esc({27, 'Z', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {2, 0}}},
+    {"mode_0_60_dpi", esc({27, '*', 0, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {4, 0}, {8, 0}}},
+    {"mode_1_120_dpi", esc({27, '*', 1, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {2, 0}, {4, 0}}},
+    {"mode_2_120_dpi", esc({27, '*', 2, 3, 0, 0x80, 0, 0x80}), {{0, 0}, {4, 0}}},
+    {"mode_3_240_dpi", esc({27, '*', 3, 3, 0, 0x80, 0, 0x80}), {{0, 0}, {2, 0}}},
+    {"mode_4_80_dpi", esc({27, '*', 4, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {3, 0}, {6, 0}}},
+    {"mode_5_72_dpi_nearest_unit", esc({27, '*', 5, 4, 0, 0x80, 0x80, 0x80, 0x80}), {{0, 0}, {3, 0}, {7, 0}, {10, 0}}},
+    {"mode_6_90_dpi_nearest_unit", esc({27, '*', 6, 4, 0, 0x80, 0x80, 0x80, 0x80}), {{0, 0}, {3, 0}, {5, 0}, {8, 0}}},
+    {"esc_caret_second_byte_is_pin_9", esc({27, '^', 0, 2, 0, 0x80, 0x80, 0x01, 0x7F}), {{0, 0}, {0, 24}, {4, 21}}},
+    {"esc_caret_120_dpi", esc({27, '^', 1, 2, 0, 0x80, 0, 0x80, 0}), {{0, 0}, {2, 0}}},
+    {"esc_question_gives_K_mode_3", esc({27, '?', 'K', 3, 27, 'K', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {2, 0}}},
+    {"head_moves_on_past_an_image", esc({27, 'K', 3, 0, 0, 0, 0, 27, 'L', 1, 0, 0x80}), {{12, 0}}},
+    {"head_moves_on_past_a_mode_5_image", esc({27, '*', 5, 3, 0, 0, 0, 0, 27, 'K', 1, 0, 0x80}), {{10, 0}}},
+    {"esc_dollar_in_sixtieths", esc({27, '$', 10, 0, 27, 'K', 1, 0, 0x80}), {{40, 0}}},
+    {"esc_dollar_counts_from_left_margin", esc({27, 'l', 2, 13, 27, '$', 1, 0, 27, 'K', 1, 0, 0x80}), {{52, 0}}},
+    {"esc_backslash_moves_back", esc({27, '$', 10, 0, 27, '\\', 0xFE, 0xFF, 27, 'K', 1, 0, 0x80}), {{36, 0}}},
+    {"cr_returns_the_head", esc({27, 'K', 1, 0, 0x80, 13, 27, 'K', 1, 0, 0x01}), {{0, 0}, {0, 21}}},
+    {"cr_returns_to_the_left_margin", esc({27, 'l', 3, 13, 27, 'K', 1, 0, 0x80}), {{72, 0}}},
+    {"ht_power_on_stops_every_8_cells", esc({9, 27, 'K', 1, 0, 0x80}), {{192, 0}}},
+    {"ht_to_stops_of_esc_D", esc({27, 'D', 5, 12, 0, 9, 9, 27, 'K', 1, 0, 0x80}), {{288, 0}}},
+    {"printable_characters_move_a_cell", "AB" + esc({27, 'K', 1, 0, 0x80}), {{48, 0}}},
+    {"backspace_moves_back_a_cell", "AB" + esc({8, 27, 'K', 1, 0, 0x80}), {{24, 0}}},
+    {"text_past_right_margin_starts_a_line", esc({27, 'Q', 2}) + "abc" + esc({27, 'K', 1, 0, 0x80}), {{24, 36}}},
+    {"esc_f_skips_columns", esc({27, 'f', 0, 3, 27, 'K', 1, 0, 0x80}), {{72, 0}}},
+    {"mode_2_leaves_out_a_dot_after_a_dot", esc({27, 'Y', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {4, 0}}},
+    {"mode_3_leaves_out_a_dot_after_a_dot", esc({27, 'Z', 3, 0, 0xC0, 0x40, 0x40}), {{0, 0}, {0, 3}, {2, 3}}},
+    {"mode_1_prints_neighbouring_dots", esc({27, 'L', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {2, 0}, {4, 0}}},
+    {"nothing_right_of_the_right_margin", esc({27, 'Q', 1, 27, 'K', 8, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
+     {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}}},
+    {"text_settings_skipped_by_length",
+     esc({27, 'x', 1, 27, 'U', 1, 27, 't', 1, 27, 'R', 3, 27, 'P', 27, 'M', 18, 27, 'e', 0, 4, 27, ':', 0, 0, 0, 27,
+          '&', 0, 65, 65}) +
+         std::string(12, '\x55') + esc({27, 'K', 1, 0, 0x80}),
+     {{0, 0}}},
+};
+
+void PrintTo(const placement_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class placement : public ::testing::TestWithParam<placement_case> {};
+
+TEST_P(placement, dots_where_the_command_puts_them)
+{
+    const placement_case& c = GetParam();
+    printout paper = interpret_stream(c.stream);
+    std::vector<std::pair<int32_t, int32_t>> want = c.dots;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, positions(paper));
+}
+
+INSTANTIATE_TEST_SUITE_P(model, placement, ::testing::ValuesIn(placement_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct movement_case {
+    const char* name;
+    bytes setup;  // before the first dot
+    bytes move;   // between the first dot and the second
+    int32_t down; // units from the first dot to the second
+};
+
+const movement_case movement_cases[] = {
+    {"power_on_spacing_is_a_sixth", "", "\n", 36},
+    {"esc_0_eighth", esc({27, '0'}), "\n", 27},
+    {"esc_1_seven_72nds", esc({27, '1'}), "\n", 21},
+    {"esc_2_sixth", esc({27, 'A', 8, 27, '2'}), "\n", 36},
+    {"esc_3_in_216ths", esc({27, '3', 7}), "\n", 7},
+    {"esc_A_in_72nds", esc({27, 'A', 8}), "\n", 24},
+    {"esc_A_11", esc({27, 'A', 11}), "\n", 33},
+    {"esc_J_feeds_once", "", esc({27, 'J', 100}), 100},
+    {"esc_J_leaves_the_spacing", "", esc({27, 'J', 5, 10}), 41},
+    {"esc_j_feeds_back", "", esc({10, 27, 'j', 10}), 26},
+    {"esc_at_restores_the_spacing", esc({27, 'A', 8}), esc({27, '@', 10}), 36},
+    {"esc_f_skips_lines", "", esc({27, 'f', 1, 2}), 72},
+    {"vt_without_stops_is_a_line_feed", "", esc({11}), 36},
+    {"vt_to_a_stop_of_esc_B", esc({27, 'B', 3, 0}), esc({11}), 108},
+    {"ff_to_the_next_page", "", esc({12}), 2376},
+    {"ff_from_within_the_page", "", esc({10, 10, 12}), 2376},
+    {"esc_C_lines_from_here", esc({27, 'C', 10}), esc({12}), 360},
+    {"esc_C_0_inches", esc({27, 'C', 0, 2}), esc({12}), 432},
+    {"esc_N_skips_the_perforation", esc({27, 'C', 4, 27, 'N', 1}), esc({10, 10, 10}), 144},
+    {"esc_O_cancels_the_skip", esc({27, 'C', 4, 27, 'N', 1, 27, 'O'}), esc({10, 10, 10}), 108},
+};
+
+void PrintTo(const movement_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class movement : public ::testing::TestWithParam<movement_case> {};
+
+TEST_P(movement, paper_moves_by_the_command)
+{
+    const movement_case& c = GetParam();
+    bytes band = esc({27, 'K', 1, 0, 0x80});
+    printout paper = interpret_stream(c.setup + band + c.move + band);
+    ASSERT_EQ(paper.dots.size(), 2u);
+    EXPECT_EQ(paper.dots[0].y, top);
+    EXPECT_EQ(paper.dots[1].y - paper.dots[0].y, c.down);
+    EXPECT_TRUE(paper.reports.empty()) << paper.reports[0].what;
+}
+
+INSTANTIATE_TEST_SUITE_P(model, movement, ::testing::ValuesIn(movement_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(model, a_band_struck_again_after_cr_counts_two_strikes)
+{
+    bytes band = esc({27, 'K', 2, 0, 0x81, 0x18});
+    printout paper = interpret_stream(band + "\r" + band + "\r" + esc({27, 'K', 1, 0, 0x80}));
+    ASSERT_EQ(paper.dots.size(), 4u);
+    EXPECT_EQ(strikes_at(paper, 0, top), 3);
+    EXPECT_EQ(strikes_at(paper, 0, top + 21), 2);
+    EXPECT_EQ(strikes_at(paper, 4, top + 9), 2);
+    EXPECT_EQ(strikes_at(paper, 4, top + 12), 2);
+    EXPECT_EQ(strikes_at(paper, 4, top + 15), 0);
+}
+
+// The printer's own -d: every dot of the print is struck exactly twice, at
+// the places of the single-strike print.
+TEST(model, double_strike_print_strikes_each_dot_twice)
+{
+    std::string page = "\xDA\xC4\xC2\xBF \xB1\xDB" + std::string(73, ' ') + "\xC3\xC5\xCE\xB9\xBA\xB2\xDF";
+    for (int width : {4, 5, 8}) {
+        global.selection = static_cast<int16_t>(width == 4 ? 1 : width == 5 ? 2 : 3);
+        reset_port();
+        print_upright(page.c_str(), 1, width, 0);
+        printout once = interpret_stream(captured());
+        reset_port();
+        print_upright(page.c_str(), 1, width, 1);
+        printout twice = interpret_stream(captured());
+        ASSERT_FALSE(once.dots.empty());
+        ASSERT_EQ(once.dots.size(), twice.dots.size()) << "width " << width;
+        for (std::size_t i = 0; i < once.dots.size(); i++) {
+            EXPECT_EQ(once.dots[i].strikes, 1);
+            EXPECT_EQ(twice.dots[i].strikes, 2);
+            EXPECT_EQ(once.dots[i].x, twice.dots[i].x);
+            EXPECT_EQ(once.dots[i].y, twice.dots[i].y);
+        }
+        EXPECT_TRUE(once.reports.empty());
+        EXPECT_TRUE(twice.reports.empty());
+    }
+}
+
+struct bad_case {
+    const char* name;
+    bytes stream;
+    std::size_t offset;
+    const char* excerpt;
+    const char* what;      // a part of the report's text
+    std::size_t dots;      // drawn all the same
+};
+
+const bad_case bad_cases[] = {
+    {"unknown_escape", esc({13, 13, 13, 27, '~', 27, 'K', 1, 0, 0x80}), 3, "1B 7E 1B 4B 01 00 80",
+     "unknown command ESC ~", 1},
+    {"unknown_control_code", esc({13, 0x1C, 27, 'K', 1, 0, 0x80}), 1, "1C 1B 4B 01 00 80", "control code 0x1C", 1},
+    {"escape_before_escape", esc({27, 27, 'K', 1, 0, 0x80}), 0, "1B 1B 4B 01 00 80", "ESC followed by ESC", 1},
+    {"cut_inside_a_command", esc({10, 10, 27, 'A'}), 2, "1B 41", "ends inside a command", 0},
+    {"cut_inside_a_bit_image", esc({10, 27, 'K', 5, 0, 0x80, 0x80}), 1, "1B 4B 05 00",
+     "announces 5 columns, 3 of them missing", 2},
+    {"cut_inside_a_nine_pin_column", esc({27, '^', 0, 2, 0, 0x80, 0x80, 0x80}), 0, "1B 5E 00 02 00",
+     "1 of them missing", 2},
+    {"column_count_far_past_the_data", esc({27, 'Z', 0xFF, 0xFF, 0x80}), 0, "1B 5A FF FF",
+     "announces 65535 columns, 65534 of them missing", 1},
+    {"bit_image_mode_of_another_printer", esc({27, '*', 39, 1, 0, 1, 2, 3, 27, 'K', 1, 0, 0x80}), 0,
+     "1B 2A 27 01 00 01 02 03 1B 4B 01 00 80", "mode 39", 1},
+    {"extended_command_skipped_by_length", esc({27, '(', 'U', 1, 0, 5, 27, 'K', 1, 0, 0x80}), 0, "1B 28 55 01 00 05 1B 4B 01 00 80",
+     "ESC (", 1},
+    {"list_without_its_nul", esc({27, 'K', 1, 0, 0x80, 27, 'D', 5, 9}), 5, "1B 44", "closing NUL", 1},
+    {"reassign_of_no_letter", esc({27, '?', 'X', 1, 27, 'K', 1, 0, 0x80}), 0, "1B 3F 58 01 1B 4B 01 00 80", "ESC ?", 1},
+    {"excerpt_is_16_bytes", esc({27, 0x80}) + std::string(30, 'x'), 0,
+     "1B 80 78 78 78 78 78 78 78 78 78 78 78 78 78 78", "ESC 0x80", 0},
+};
+
+void PrintTo(const bad_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class bad_stream : public ::testing::TestWithParam<bad_case> {};
+
+TEST_P(bad_stream, reported_at_its_offset_and_rendered_on)
+{
+    const bad_case& c = GetParam();
+    printout paper = interpret_stream(c.stream);
+    ASSERT_EQ(paper.reports.size(), 1u);
+    EXPECT_EQ(paper.reports[0].offset, c.offset);
+    EXPECT_EQ(paper.reports[0].excerpt, c.excerpt);
+    EXPECT_NE(paper.reports[0].what.find(c.what), std::string::npos) << paper.reports[0].what;
+    EXPECT_EQ(paper.dots.size(), c.dots);
+    EXPECT_FALSE(paper.stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(model, bad_stream, ::testing::ValuesIn(bad_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(model, adjacent_and_margin_losses_are_reported)
+{
+    printout paper = interpret_stream(esc({13, 27, 'Z', 3, 0, 0x80, 0x80, 0x80, 27, 'Q', 1, 13, 27, 'K', 8, 0}) +
+                                      std::string(8, '\x01'));
+    ASSERT_EQ(paper.reports.size(), 2u);
+    EXPECT_EQ(paper.reports[0].offset, 1u);
+    EXPECT_EQ(paper.reports[0].excerpt, "1B 5A 03 00");
+    EXPECT_NE(paper.reports[0].what.find("1 dots follow a dot"), std::string::npos) << paper.reports[0].what;
+    EXPECT_EQ(paper.reports[1].offset, 12u);
+    EXPECT_EQ(paper.reports[1].excerpt, "1B 4B 08 00");
+    EXPECT_NE(paper.reports[1].what.find("2 columns with dots"), std::string::npos) << paper.reports[1].what;
+}
+
+TEST(model, printable_characters_are_counted_not_drawn)
+{
+    printout paper = interpret_stream("Hello, world" + esc({13, 10, 0xC4, 0xB3, 9, 7, 0}));
+    EXPECT_EQ(paper.characters_skipped, 14u);
+    EXPECT_TRUE(paper.dots.empty());
+    EXPECT_TRUE(paper.reports.empty());
+}
+
+// A stream made of every kind of piece: commands, images, text, bad bytes.
+bytes mixed_stream()
+{
+    bytes s;
+    for (const placement_case& c : placement_cases)
+        s += c.stream + "\r\n";
+    for (const bad_case& c : bad_cases)
+        if (std::string(c.name).find("cut") == std::string::npos && std::string(c.name) != "column_count_far_past_the_data")
+            s += c.stream + "\r\n";
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; i++)
+        s.push_back(static_cast<char>(random() & 0xFF));
+    return s;
+}
+
+TEST(model, pieces_of_any_size_give_the_same_printout)
+{
+    bytes s = mixed_stream();
+    printout whole = interpret_stream(s);
+    ASSERT_FALSE(whole.reports.empty());
+    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+        model_handle m = start_model();
+        for (std::size_t at = 0; at < s.size(); at += piece)
+            feed_model(*m, reinterpret_cast<const unsigned char*>(s.data()) + at, std::min(piece, s.size() - at));
+        printout p = finish_model(*m);
+        EXPECT_EQ(triples(whole), triples(p)) << "pieces of " << piece;
+        ASSERT_EQ(whole.reports.size(), p.reports.size()) << "pieces of " << piece;
+        for (std::size_t i = 0; i < p.reports.size(); i++) {
+            EXPECT_EQ(whole.reports[i].offset, p.reports[i].offset);
+            EXPECT_EQ(whole.reports[i].excerpt, p.reports[i].excerpt);
+        }
+        EXPECT_EQ(whole.characters_skipped, p.characters_skipped);
+        EXPECT_EQ(whole.paper_end, p.paper_end);
+    }
+}
+
+// ---- Bounds -------------------------------------------------------------
+
+// Everything a printout promises, whatever the stream was.
+void expect_sound(const printout& paper, const model_limits& limits = {})
+{
+    EXPECT_LE(paper.dots.size(), limits.dot_positions);
+    EXPECT_LE(paper.reports.size(), report_limit);
+    for (std::size_t i = 0; i < paper.dots.size(); i++) {
+        const dot& d = paper.dots[i];
+        ASSERT_GE(d.x, 0);
+        ASSERT_LT(d.x, carriage_width);
+        ASSERT_GE(d.y, 0);
+        ASSERT_LE(d.y, limits.paper_length + 8 * pin_pitch);
+        ASSERT_GE(d.strikes, 1);
+        if (i > 0) {
+            ASSERT_TRUE(paper.dots[i - 1].y < d.y || (paper.dots[i - 1].y == d.y && paper.dots[i - 1].x < d.x));
+        }
+    }
+    for (const stream_report& r : paper.reports)
+        EXPECT_LE(r.excerpt.size(), excerpt_length * 3);
+}
+
+TEST(model_bounds, random_bytes_end_with_a_sound_printout)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        bytes s(1 << 20, '\0');
+        for (char& c : s)
+            c = static_cast<char>(random() & 0xFF);
+        printout paper = interpret_stream(s);
+        expect_sound(paper);
+        EXPECT_GT(paper.reports.size() + paper.reports_left_out, 0u);
+    }
+}
+
+TEST(model_bounds, random_image_data_with_commands_mixed_in)
+{
+    // Mostly column data, so that the model spends its time striking.
+    std::mt19937 random(11);
+    bytes s;
+    while (s.size() < (1u << 20)) {
+        int n = static_cast<int>(random() % 900);
+        s += esc({27, "KLYZ"[random() % 4], n % 256, n / 256});
+        for (int i = 0; i < n; i++)
+            s.push_back(static_cast<char>(random() & 0xFF));
+        s += (random() % 3 == 0) ? "\r" : "\n";
+    }
+    expect_sound(interpret_stream(s));
+}
+
+bytes black_band(int columns)
+{
+    return esc({27, 'K', columns % 256, columns / 256}) + std::string(static_cast<std::size_t>(columns), '\xFF') +
+           "\n";
+}
+
+TEST(model_bounds, dot_positions_stop_at_the_limit)
+{
+    model_limits small;
+    small.dot_positions = 5000;
+    bytes s = esc({27, 'A', 8});
+    for (int i = 0; i < 100; i++)
+        s += black_band(640);
+    printout paper = interpret_stream(s, small);
+    EXPECT_TRUE(paper.stopped);
+    EXPECT_EQ(paper.dots.size(), 5000u);
+    ASSERT_FALSE(paper.reports.empty());
+    EXPECT_NE(paper.reports.back().what.find("distinct dot positions"), std::string::npos);
+    expect_sound(paper, small);
+}
+
+TEST(model_bounds, the_default_limit_holds_for_a_stream_past_it)
+{
+    // 816 columns at 60 dpi fill the 13.6-inch carriage: 6528 positions a band.
+    bytes s = esc({27, 'A', 8});
+    for (std::size_t i = 0; i * 816 * 8 <= dot_position_limit + 816 * 8; i++)
+        s += black_band(816);
+    printout paper = interpret_stream(s);
+    EXPECT_TRUE(paper.stopped);
+    EXPECT_EQ(paper.dots.size(), dot_position_limit);
+    expect_sound(paper);
+}
+
+TEST(model_bounds, paper_stops_at_its_length_limit)
+{
+    printout paper = interpret_stream(std::string(100, '\f') + esc({27, 'K', 1, 0, 0x80}));
+    EXPECT_TRUE(paper.stopped);
+    EXPECT_TRUE(paper.dots.empty());
+    ASSERT_EQ(paper.reports.size(), 1u);
+    // The 23rd form feed takes the paper past 250 inches.
+    EXPECT_EQ(paper.reports[0].offset, 22u);
+    EXPECT_EQ(paper.reports[0].excerpt, "0C");
+    EXPECT_NE(paper.reports[0].what.find("250 inches"), std::string::npos);
+}
+
+TEST(model_bounds, line_feeds_without_spacing_go_nowhere_and_end)
+{
+    printout paper = interpret_stream(esc({27, '3', 0, 27, 'C', 1}) + std::string(1 << 20, '\n') +
+                                      esc({27, 'K', 1, 0, 0x80}));
+    ASSERT_EQ(paper.dots.size(), 1u);
+    EXPECT_EQ(paper.dots[0].y, top);
+}
+
+TEST(model_bounds, strike_counts_stop_at_65535)
+{
+    bytes once = esc({27, 'K', 1, 0, 0x80, 13});
+    bytes s;
+    for (int i = 0; i < 70000; i++)
+        s += once;
+    printout paper = interpret_stream(s);
+    ASSERT_EQ(paper.dots.size(), 1u);
+    EXPECT_EQ(paper.dots[0].strikes, 65535);
+}
+
+TEST(model_bounds, reports_past_the_limit_are_counted)
+{
+    printout paper = interpret_stream(std::string(500, '\x1C'));
+    EXPECT_EQ(paper.reports.size(), report_limit);
+    EXPECT_EQ(paper.reports_left_out, 500 - report_limit);
+    EXPECT_EQ(paper.reports.back().offset, report_limit - 1);
+}
+
+}  // namespace
