@@ -33,5 +33,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The C library and cairo come from the programs' own links; CUPS is loaded
 # only for a print to a queue.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 include(CPack)

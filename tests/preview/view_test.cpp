@@ -1,6 +1,7 @@
 // The tessaro-view command: exit codes, messages, standard input, and that
 // every stream this tool's own printers send is taken whole by the model.
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "page/page_grid.h"
 #include "port_capture.h"
 #include "preview/printer_model.h"
+#include "option_lists.h"
 #include "preview_helpers.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
@@ -164,3 +166,12 @@ TEST(view_streams, every_print_of_this_tool_renders_without_a_report)
 }
 
 }  // namespace
+
+TEST_F(view, help_names_the_options_of_the_man_page)
+{
+    view_run r = run_view("--help", folder);
+    ASSERT_EQ(r.exit_code, 0);
+    std::set<std::string> in_help = help_options(read_file(folder + "/stdout.txt"));
+    EXPECT_EQ(in_help, man_page_options(man_options("tessaro-view.1")));
+    EXPECT_TRUE(in_help.count("--dpi") && in_help.count("--page-length") && in_help.count("--strict"));
+}
