@@ -302,10 +302,11 @@ TEST(glyph_edges, every_kind_of_line_meets_its_edges_at_one_place)
     }
 }
 
-// A seam known to be too wide: the light shade at size 2 is the columns
-// blank, #.#.#.#., blank, .#.#.#.#, blank, so a field of it shows two blank
-// columns every five. Listed until the glyph is redrawn; the test then fails
-// to ask for the entry to go.
+// A seam wider than the blank inside the pattern, kept on purpose: the light
+// shade's glyph columns are blank, #.#.#.#., blank, .#.#.#.#, blank, and the
+// printouts keep those bytes, so at size 2 (all five columns) a field of it
+// shows two blank columns every five. The test holds the seam at exactly that
+// width, so that any change to the glyph shows here.
 struct known_seam {
     int code;
     int size;
