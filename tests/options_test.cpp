@@ -133,3 +133,40 @@ TEST(parse_extension_options, names_and_values)
         EXPECT_EQ(extension.version, c.version);
     }
 }
+
+TEST(parse_extension_options, printer_and_its_queue)
+{
+    struct printer_case {
+        std::vector<std::string> words;
+        int result;
+        bool printer;
+        const char* queue;  // null: CUPS's default destination
+        const char* bad;    // the argument that the message names
+    } cases[] = {
+        {{"x", "--printer"}, 0, true, nullptr, nullptr},
+        {{"--printer=lab", "x"}, 0, true, "lab", nullptr},
+        {{"x", "--printer=lab", "--printer"}, 0, true, nullptr, nullptr},  // the last one counts
+        {{"x", "--printer", "--printer=lab"}, 0, true, "lab", nullptr},
+        {{"x", "-2"}, 0, false, nullptr, nullptr},
+        {{"x", "--printer="}, 64, false, nullptr, "--printer="},
+        {{"x", "--printer=lab", "--output=out.prn"}, 64, false, nullptr, "--printer=lab"},
+        {{"x", "--output=-", "--printer"}, 64, false, nullptr, "--printer"},
+        {{"x", "--printers"}, 64, false, nullptr, "--printers"},
+    };
+    for (printer_case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        SCOPED_TRACE(line);
+        std::vector<char*> argv{nullptr};
+        for (std::string& w : c.words)
+            argv.push_back(w.data());
+        ASSERT_EQ(parse_extension_options(static_cast<int>(argv.size()), argv.data()), c.result);
+        if (c.result != 0) {
+            EXPECT_STREQ(extension.bad, c.bad);
+            continue;
+        }
+        EXPECT_EQ(extension.printer, c.printer);
+        EXPECT_STREQ(extension.queue, c.queue);
+    }
+}

@@ -79,6 +79,8 @@ int poll_escape()
 void port_start() {}
 int port_open(const char*) { return 0; }
 destination_problem port_check_destination(const char*, const char*) { return destination_fine; }
+int port_open_queue(const char*, const char*) { return 0; }
+const char* port_queue_reason() { return ""; }
 const char* port_path() { return "capture"; }
 void port_begin_keys() {}
 int port_finish() { return 0; }

@@ -65,7 +65,17 @@ enum destination_problem {
 // Tells whether a destination must be refused before anything is written.
 destination_problem port_check_destination(const char* path, const char* input_name);
 
-// The path that port_open opened or tried, for messages.
+// Opens a raw job on the CUPS queue `queue`, or on CUPS's default
+// destination when it is null, titled `title`; the job then takes the stream
+// in place of a device, each band in one write, and port_finish ends it.
+// Returns 0, or -1 with CUPS's reason in port_queue_reason().
+int port_open_queue(const char* queue, const char* title);
+
+// Why the queue refused the job or a part of it, in CUPS's own words.
+const char* port_queue_reason();
+
+// The path that port_open opened or tried, or the queue's name, for
+// messages ("" while the default destination is not known).
 const char* port_path();
 
 // Switches the keyboard to single-key input for the print, until the end
@@ -73,7 +83,8 @@ const char* port_path();
 void port_begin_keys();
 
 // Writes out what is collected, closes the destination and gives the first
-// write error (0: none).
+// write error (0: none). A queue's job is finished, or cancelled when a part
+// of it failed (the error is then EIO, the reason in port_queue_reason()).
 int port_finish();
 
 // --- The preview beside the print ----------------------------------------

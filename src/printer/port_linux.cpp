@@ -1,8 +1,11 @@
 // The printer port and the abort key on Linux: the stream goes to a file,
-// a printer device or standard output, collected so that every band leaves
-// in one write call; the keys come from standard input, a terminal being
-// switched to single-key input for the print and restored on every way out.
+// a printer device, standard output or a job on a CUPS queue, collected so
+// that every band leaves in one write call; the keys come from standard
+// input, a terminal being switched to single-key input for the print and
+// restored on every way out.
 #include "printer/port.h"
+
+#include "cups/cups_job.h"
 
 #include <cerrno>
 #include <initializer_list>
@@ -23,6 +26,8 @@ namespace {
 int out_fd = -1;
 const char* out_path = "";
 bool out_is_stdout = false;
+bool out_is_queue = false;  // the stream is a CUPS job's document
+volatile std::sig_atomic_t stop_signal = 0;  // ends a print to a queue once its job is cancelled
 int write_error = 0;  // the first failed write's error number; 0 while all is well
 
 unsigned char out_buffer[16384];
@@ -59,9 +64,11 @@ void flush_output()
 {
     if (out_fd >= 0 && write_error == 0)
         write_error = write_all(out_fd);
+    if (out_is_queue && write_error == 0 && cups_job_write(out_buffer, out_used) != 0)
+        write_error = EIO;  // the queue's own reason is in cups_job_reason()
     if (preview_fd >= 0 && preview_error == 0) {
         preview_error = write_all(preview_fd);
-        if (preview_error != 0 && out_fd < 0)
+        if (preview_error != 0 && out_fd < 0 && !out_is_queue)
             write_error = preview_error;  // the picture was the only destination
     }
     out_used = 0;
@@ -97,15 +104,24 @@ void switch_terminal()
     single_key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     single_key.c_cc[VMIN] = 0;
     single_key.c_cc[VTIME] = 0;
+    // Marked first, so that a signal between the switch and the mark still
+    // restores the terminal (restoring settings that never changed is harmless).
+    terminal_switched = true;
     // TCSANOW, not TCSAFLUSH: keys typed before the print are kept.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &single_key) == 0)
-        terminal_switched = true;
+    tcsetattr(STDIN_FILENO, TCSANOW, &single_key);
 }
 
 void on_fatal_signal(int signal_number)
 {
     restore_terminal();
     std::signal(signal_number, SIG_DFL);
+    if (out_is_queue && stop_signal == 0) {
+        // A job on a queue is cancelled first, not left open on the server:
+        // the print stops after the band, and port_finish ends the run by
+        // this signal. A second one ends it at once.
+        stop_signal = signal_number;
+        return;
+    }
     std::raise(signal_number);
 }
 
@@ -114,6 +130,13 @@ void on_stop_signal(int)
     int saved_errno = errno;
     restore_terminal();
     std::signal(SIGTSTP, SIG_DFL);
+    // SIGTSTP is blocked while its handler runs: raised so, it would wait
+    // until the handler returns and meet the handler again, for ever. Let it
+    // through, so that the program stops right here.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
     // Running again after a resume: back to single-key input.
     std::signal(SIGTSTP, on_stop_signal);
@@ -216,8 +239,8 @@ int poll_escape()
 {
     if (out_used > 0)
         flush_output();
-    if (write_error != 0)
-        return escape_key;  // the printer takes no more: stop at once
+    if (write_error != 0 || stop_signal != 0)
+        return escape_key;  // the printer takes no more, or the run is ending: stop at once
     if (keys_at_end)
         return 0;
     pollfd p = {STDIN_FILENO, POLLIN, 0};
@@ -242,6 +265,8 @@ int port_open(const char* path)
 {
     // A closed pipe must show as a failed write, not end the run silently.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past the size limit must show as a failed write too.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (path == nullptr) {
         // The first printer port; a USB printer where there is no parallel
         // one, or where the parallel port's device has no port behind it.
@@ -283,6 +308,26 @@ destination_problem port_check_destination(const char* path, const char* input_n
     return destination_fine;
 }
 
+int port_open_queue(const char* queue, const char* title)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a server gone away is a failed write
+    out_is_queue = true;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        if (std::signal(s, on_fatal_signal) == SIG_IGN)
+            std::signal(s, SIG_IGN);  // one that the caller ignores stays ignored
+    int result = cups_job_open(queue, title);
+    out_path = cups_job_queue();
+    out_is_queue = result == 0;
+    if (result != 0 && stop_signal != 0)
+        std::raise(stop_signal);  // no job is open: the signal ends the run now
+    return result;
+}
+
+const char* port_queue_reason()
+{
+    return cups_job_reason();
+}
+
 const char* port_path()
 {
     return out_path;
@@ -294,9 +339,13 @@ void port_begin_keys()
     if (!keys_are_terminal || tcgetattr(STDIN_FILENO, &saved_terminal) != 0)
         return;
     std::atexit(restore_terminal);
+    // A signal that the caller ignores (nohup, a shell's background job)
+    // stays ignored.
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(s, on_fatal_signal);
-    std::signal(SIGTSTP, on_stop_signal);
+        if (std::signal(s, on_fatal_signal) == SIG_IGN)
+            std::signal(s, SIG_IGN);
+    if (std::signal(SIGTSTP, on_stop_signal) == SIG_IGN)
+        std::signal(SIGTSTP, SIG_IGN);
     switch_terminal();
 }
 
@@ -359,6 +408,18 @@ int port_finish()
             write_error = errno;
         out_fd = -1;
     }
+    if (out_is_queue) {
+        // The job is finished with what was sent (after Escape too: the page
+        // end was the last band); one that failed or was interrupted is
+        // cancelled, never left open.
+        if (write_error == 0 && stop_signal == 0 && cups_job_finish() != 0)
+            write_error = EIO;
+        if (write_error != 0 || stop_signal != 0)
+            cups_job_cancel();
+        out_is_queue = false;
+    }
     restore_terminal();
+    if (stop_signal != 0)
+        std::raise(stop_signal);  // its handler is the default again
     return write_error;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "run/screen.h"
 
@@ -15,8 +16,12 @@ void open_input(const char* name)
 {
     input_file = std::fopen(name, "rb");
     if (input_file == nullptr) {
+        int reason = errno;
         write_screen_text("\nInput file not found");
         std::fputc('\n', screen);
+        // A file that is there but cannot be opened is named with the reason.
+        if (reason != ENOENT)
+            message("cannot open '%s': %s", name, std::strerror(reason));
     }
 }
 

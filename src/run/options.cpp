@@ -102,6 +102,7 @@ static bool has_picture_suffix(const char* name)
 int parse_extension_options(int argc, char** argv)
 {
     extension = extension_options{};
+    const char* printer_argument = nullptr;  // the last --printer, for the message
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         if (!is_extension_option(argument))
@@ -129,6 +130,19 @@ int parse_extension_options(int argc, char** argv)
                 return 64;
             }
             extension.preview = value;
+        } else if (std::strcmp(argument, "--printer") == 0) {
+            extension.printer = true;
+            extension.queue = nullptr;
+            printer_argument = argument;
+        } else if ((value = value_of(argument, "printer")) != nullptr) {
+            if (*value == 0) {
+                extension.bad = argument;
+                extension.bad_reason = "needs a queue name after the = sign; --printer alone prints on CUPS's default destination";
+                return 64;
+            }
+            extension.printer = true;
+            extension.queue = value;
+            printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0) {
             extension.bad = argument;
             extension.bad_reason = "takes its value after an = sign, as in --output=/dev/usb/lp0 or --preview=page.png";
@@ -138,6 +152,12 @@ int parse_extension_options(int argc, char** argv)
             extension.bad_reason = "is not an option of this program";
             return 64;
         }
+    }
+    // A print has one destination: a device or a file, or a CUPS queue.
+    if (extension.printer && extension.output != nullptr) {
+        extension.bad = printer_argument;
+        extension.bad_reason = "cannot be used together with --output: a print goes to a device or file, or through CUPS";
+        return 64;
     }
     return 0;
 }

@@ -24,6 +24,8 @@ int16_t read_cut_count(const char* text);
 struct extension_options {
     const char* output;  // --output=PATH; "-" is standard output; null: default printer
     const char* preview; // --preview=OUT.png or OUT.pdf: the picture of the print
+    bool printer;        // --printer or --printer=QUEUE: print as a job through CUPS
+    const char* queue;   // --printer=QUEUE; null: CUPS's default destination
     bool utf8;           // --utf8: the input file is UTF-8
     bool strict;         // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
     bool help;           // --help

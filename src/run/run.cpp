@@ -14,6 +14,11 @@
 #include "run/screen.h"
 #include "text/utf8_input.h"
 
+// The page block. Every way out of a run ends in exit() with the block still
+// in use, and it is held here rather than in a local so that it stays
+// reachable until then, whatever the optimizer does with the local's place.
+static char* page = nullptr;
+
 void out_of_memory()
 {
     write_screen_text("\n\nInsufficient memory available to run.\n");
@@ -31,6 +36,20 @@ static bool text_was_dropped(const char* input, int laid_out, int bytes_read)
     for (const char* p = input + laid_out; *p != 0; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
+            return true;
+    }
+    return false;
+}
+
+// True when the layout stopped at a NUL byte, which ends the page text,
+// and text follows it in the input: that text is not printed either.
+static bool text_after_nul(const char* input, int laid_out, int bytes_read)
+{
+    if (laid_out >= bytes_read || input[laid_out] != 0)
+        return false;
+    for (int n = laid_out + 1; n < bytes_read; n++) {
+        unsigned char c = static_cast<unsigned char>(input[n]);
+        if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
             return true;
     }
     return false;
@@ -73,6 +92,8 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
         message("refusing to write the picture over the input file '%s'", input_name);
         std::exit(exit_bad_command);
     }
+    if (extension.printer)
+        return;  // a CUPS queue: no device or file to check
     if (extension.preview != nullptr && extension.output == nullptr)
         return;  // only a picture: no printer is opened
     switch (port_check_destination(extension.output, input_name)) {
@@ -85,6 +106,18 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
     case destination_fine:
         break;
     }
+}
+
+// Opens the job on the CUPS queue; the input file's name is its title.
+static void open_queue(const char* input_name)
+{
+    if (port_open_queue(extension.queue, input_name) == 0)
+        return;
+    if (*port_path() != 0)
+        message("cannot print on the CUPS queue '%s': %s", port_path(), port_queue_reason());
+    else
+        message("cannot print on CUPS's default destination: %s", port_queue_reason());
+    std::exit(exit_printer_failed);
 }
 
 void run(int argc, char** argv)
@@ -109,26 +142,30 @@ void run(int argc, char** argv)
     if (extension.utf8)
         check_decoding(argv[i], decoding);
 
-    char* page = static_cast<char*>(std::malloc(page_block_size));
+    page = static_cast<char*>(std::malloc(page_block_size));
     if (page == nullptr)
         out_of_memory();
     std::memset(page, ' ', page_limit);
     int laid_out = lay_out_page(input_text, page);
     page[page_limit] = 0;
-    if (text_was_dropped(input_text, laid_out, bytes_read))
+    if (text_after_nul(input_text, laid_out, bytes_read))
+        message("warning: '%s' holds a NUL byte, which ends the text; what follows it is not printed", argv[i]);
+    else if (text_was_dropped(input_text, laid_out, bytes_read))
         message("warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed");
 
     // With only --preview no printer is opened: the stream goes to the picture.
-    bool to_printer = extension.output != nullptr || extension.preview == nullptr;
+    bool to_printer = !extension.printer && (extension.output != nullptr || extension.preview == nullptr);
+    if (extension.printer)
+        open_queue(argv[i]);
     int error = to_printer ? port_open(extension.output) : 0;
     if (error != 0) {
         if (extension.output == nullptr && error == ENOENT)
             message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); name the printer "
-                    "device with --output=PATH, or send to a CUPS queue with --output=- | lp -d QUEUE -o raw",
+                    "device with --output=PATH, or print through CUPS with --printer or --printer=QUEUE",
                     std::strerror(error));
         else if (extension.output == nullptr)
             message("cannot open the printer '%s': %s%s; name the printer device with --output=PATH, "
-                    "or send to a CUPS queue with --output=- | lp -d QUEUE -o raw",
+                    "or print through CUPS with --printer or --printer=QUEUE",
                     port_path(), std::strerror(error), error == EBUSY ? " (CUPS may own the printer)" : "");
         else
             message("cannot open '%s': %s", port_path(), std::strerror(error));
@@ -146,7 +183,11 @@ void run(int argc, char** argv)
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
     error = port_finish();
     if (error != 0) {
-        message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
+        if (extension.printer)
+            message("the CUPS queue '%s' did not take the whole printout: %s; the job is cancelled", port_path(),
+                    port_queue_reason());
+        else
+            message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
         port_finish_preview();
         std::exit(exit_printer_failed);
     }
