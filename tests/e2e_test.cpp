@@ -2,14 +2,10 @@
 // a script runs it, judged by its exit code, its screen texts and the
 // printer stream it leaves in a file or a pipe. The terminal tests run it
 // on a pseudo-terminal and type keys and Ctrl-C at it.
-//
-// Run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--examples=PATH] [gtest options]
 #include <fcntl.h>
-#include <map>
 #include <locale.h>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,29 +13,18 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "stream_helpers.h"
 
-extern char** environ;
-
 namespace {
-
-std::string tessaro;     // the program under test (--tessaro=PATH)
-std::string alloc_shim;  // the library whose malloc refuses the page block (--alloc-shim=PATH)
-std::string examples;    // the folder of the example files (--examples=PATH)
-
-// How long a run may take before it counts as hung and is killed.
-constexpr int deadline_ms = 30000;
 
 // --- What the program shows, as code page 437 bytes ----------------------
 
@@ -60,333 +45,7 @@ const std::string usage_text =
     "\n"
     "Press Escape at any time to abort the printout within a second or two.\n";
 
-const std::string printing_notice =
-    "\n\nNow printing - press escape at any time to abort the printout within one\n"
-    "or two seconds.\n\n";
-
-const std::string file_not_found = "\nInput file not found\n";
 const std::string no_memory = "\n\nInsufficient memory available to run.\n";
-
-// The single-line box characters that the banner is drawn with, and their
-// UTF-8 forms for a terminal of today.
-struct box_char {
-    unsigned char code;
-    const char* utf8;
-};
-constexpr box_char banner_chars[] = {
-    {0xB3, "\u2502"}, {0xBF, "\u2510"}, {0xC0, "\u2514"}, {0xC1, "\u2534"}, {0xC2, "\u252C"},
-    {0xC3, "\u251C"}, {0xC4, "\u2500"}, {0xD9, "\u2518"}, {0xDA, "\u250C"},
-};
-
-// Takes the banner (two empty lines, then three rows of box characters,
-// each beginning with a blank) off the front of `screen`.
-::testing::AssertionResult strip_banner(std::string& screen)
-{
-    std::string allowed = " ";
-    for (const box_char& b : banner_chars)
-        allowed += static_cast<char>(b.code);
-    if (screen.compare(0, 2, "\n\n") != 0)
-        return ::testing::AssertionFailure() << "no two empty lines before the banner in:\n" << screen;
-    std::size_t at = 2;
-    for (int row = 1; row <= 3; row++) {
-        std::size_t end = screen.find('\n', at);
-        if (end == std::string::npos)
-            return ::testing::AssertionFailure() << "banner row " << row << " has no line end";
-        std::string text = screen.substr(at, end - at);
-        if (text.empty() || text[0] != ' ' || text.find_first_not_of(allowed) != std::string::npos ||
-            text.find_first_not_of(' ') == std::string::npos)
-            return ::testing::AssertionFailure() << "banner row " << row << " is not a row of box characters "
-                                                 << "after a blank: " << hex_excerpt(text, 0, 80);
-        at = end + 1;
-    }
-    screen.erase(0, at);
-    return ::testing::AssertionSuccess();
-}
-
-// The text as a UTF-8 terminal should get it; a code the banner does not
-// use becomes '?', which no expected text holds.
-std::string as_utf8(const std::string& cp437)
-{
-    std::string out;
-    for (unsigned char c : cp437) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const char* utf8 = "?";
-        for (const box_char& b : banner_chars)
-            if (b.code == c)
-                utf8 = b.utf8;
-        out += utf8;
-    }
-    return out;
-}
-
-// --- Printer streams ------------------------------------------------------
-
-// A band of a row holding one ─ (glyph columns 8 8 8 8 8) at size 2.
-bytes ruled_band(int feed_byte)
-{
-    return band_header(feed_byte, 530) + zeros(118) + cols({8, 8, 8, 8, 8}) + zeros(407);
-}
-
-// A band of n columns without a dot: the row that holds only the
-// end-of-file byte.
-bytes empty_band(int feed_byte, int n)
-{
-    return band_header(feed_byte, n) + zeros(n);
-}
-
-// --- Running the program --------------------------------------------------
-
-struct result {
-    int status = -1;  // as waitpid gives it
-    std::string out;  // standard output, unless it went elsewhere
-    std::string err;  // standard error
-    int exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-};
-
-struct launch {
-    std::string keys;          // standard input: these bytes on a pipe, then its end
-    const char* locale = "C";  // LC_ALL
-    std::string preload;       // LD_PRELOAD
-    int out_fd = -1;           // standard output: this descriptor instead of a capture file
-};
-
-launch with_keys(const std::string& keys)
-{
-    launch how;
-    how.keys = keys;
-    return how;
-}
-
-launch with_locale(const char* locale)
-{
-    launch how;
-    how.locale = locale;
-    return how;
-}
-
-launch with_preload(const std::string& library)
-{
-    launch how;
-    how.preload = library;
-    return how;
-}
-
-launch with_output(int fd)
-{
-    launch how;
-    how.out_fd = fd;
-    return how;
-}
-
-// The test's own environment without its locale and preload settings, and
-// with the given ones.
-std::vector<std::string> child_environment(const char* locale, const std::string& preload)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        std::string_view v(*e);
-        if (v.starts_with("LANG=") || v.starts_with("LANGUAGE=") || v.starts_with("LC_") ||
-            v.starts_with("LD_PRELOAD="))
-            continue;
-        env.emplace_back(v);
-    }
-    env.push_back(std::string("LC_ALL=") + locale);
-    if (!preload.empty())
-        env.push_back("LD_PRELOAD=" + preload);
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> p;
-    for (std::string& s : strings)
-        p.push_back(s.data());
-    p.push_back(nullptr);
-    return p;
-}
-
-void write_all(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ASSERT_GT(n, 0) << std::strerror(errno);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Reads `fd` to its end; a program that keeps it open too long is a failure.
-std::string read_to_end(int fd)
-{
-    std::string data;
-    for (;;) {
-        pollfd p = {fd, POLLIN, 0};
-        int ready = poll(&p, 1, deadline_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            ADD_FAILURE() << "no end of the program's output within " << deadline_ms << " ms";
-            return data;
-        }
-        char chunk[65536];
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return data;
-        data.append(chunk, static_cast<std::size_t>(n));
-    }
-}
-
-// Waits for the program to end and gives its status; one that overstays
-// is killed, since a run that hangs is itself a failure.
-int wait_for(pid_t pid)
-{
-    int status = -1;
-    for (int waited = 0;; waited += 5) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return status;
-        if (done < 0 && errno != EINTR) {
-            ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-            return -1;
-        }
-        if (waited >= deadline_ms) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end within " << deadline_ms << " ms";
-            return status;
-        }
-        usleep(5000);
-    }
-}
-
-std::string read_file(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class e2e : public ::testing::Test {
-protected:
-    std::string dir;  // the run's own folder and working directory
-
-    void SetUp() override
-    {
-        ASSERT_FALSE(tessaro.empty()) << "give the program to test with --tessaro=PATH";
-        const char* tmp = std::getenv("TMPDIR");
-        std::string name = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/tessaro-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(name.data()), nullptr) << std::strerror(errno);
-        dir = name;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, ignored);
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    void put(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(path(name), std::ios::binary) << content;
-    }
-
-    std::string contents(const std::string& name) const { return read_file(path(name)); }
-
-    bool exists(const std::string& name) const
-    {
-        struct stat s;
-        return lstat(path(name).c_str(), &s) == 0;
-    }
-
-    // Runs the program in the folder with `args`; stdout and stderr are
-    // captured in files, so that no pipe can fill up and stall it.
-    result run(const std::vector<std::string>& args, const launch& how = {})
-    {
-        result r;
-        std::vector<std::string> arg_strings{tessaro};
-        arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-        std::vector<std::string> env_strings = child_environment(how.locale, how.preload);
-        std::vector<char*> argv = pointers(arg_strings);
-        std::vector<char*> envp = pointers(env_strings);
-        std::string out_name = path(".stdout");
-        std::string err_name = path(".stderr");
-
-        int keys[2];
-        if (pipe2(keys, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe: " << std::strerror(errno);
-            return r;
-        }
-        // A few keys fit in the pipe: all of them wait before the program starts.
-        write_all(keys[1], how.keys);
-        close(keys[1]);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
-        if (how.out_fd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, how.out_fd, STDOUT_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        // The program meets the signals as a shell would start it, whatever
-        // the test runner ignores or blocks (SIGPIPE above all).
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&defaults, s);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-        pid_t pid;
-        int error = posix_spawn(&pid, tessaro.c_str(), &actions, &attributes, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        close(keys[0]);
-        if (error != 0) {
-            ADD_FAILURE() << "cannot start " << tessaro << ": " << std::strerror(error);
-            return r;
-        }
-        r.status = wait_for(pid);
-        if (how.out_fd < 0)
-            r.out = read_file(out_name);
-        r.err = read_file(err_name);
-        std::remove(out_name.c_str());
-        std::remove(err_name.c_str());
-        return r;
-    }
-};
-
-// The arguments as a command line, for the trace of a failed case.
-std::string joined(const std::vector<std::string>& args)
-{
-    std::string line = "tessaro";
-    for (const std::string& a : args)
-        line += " " + a;
-    return line;
-}
-
-// What a run shows with its exit code, for messages of a failed test.
-std::string shown(const result& r)
-{
-    return "exit status " + std::to_string(r.status) + ", stderr:\n" + r.err;
-}
 
 // --- Exit code 0: a text was shown ----------------------------------------
 
@@ -423,7 +82,7 @@ TEST_F(e2e, help_and_version_end_the_run_before_the_file_is_opened)
         // The usage text, then what it leaves out and this tool's options.
         ASSERT_EQ(r.out.substr(0, usage.size()), usage);
         std::string more = r.out.substr(usage.size());
-        for (const char* option : {"-m", "-cN", "/N", "--output=PATH", "--help", "--version"})
+        for (const char* option : {"-m", "-cN", "/N", "--output=PATH", "--printer=QUEUE", "--help", "--version"})
             EXPECT_NE(more.find(option), std::string::npos) << option << " is not explained in:\n" << more;
     }
 }
@@ -731,6 +390,8 @@ TEST_F(e2e, bad_extension_options_are_refused_before_the_input_is_read)
         {{"missing.txt", "--ouput=x.prn"}, "--ouput=x.prn"},  // 64, not 13
         {{"ruled.txt", "--output", "x.prn"}, "--output"},
         {{"ruled.txt", "--output="}, "--output="},
+        {{"ruled.txt", "--printer="}, "--printer="},
+        {{"ruled.txt", "--printer=lab", "--output=x.prn"}, "--printer=lab"},  // one destination only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
@@ -838,6 +499,7 @@ TEST_F(e2e, missing_printer_device_is_not_created)
     EXPECT_EQ(r.err.rfind("tessaro: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("/dev/usb/lp0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(std::strerror(ENOENT)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--printer"), std::string::npos) << "no hint at CUPS: " << r.err;
     for (const char* device : {"/dev/lp0", "/dev/usb/lp0"}) {
         if (lstat(device, &s) == 0) {
             ADD_FAILURE() << device << " was created";
@@ -866,72 +528,6 @@ TEST_F(e2e, page_block_that_cannot_be_allocated_ends_the_run)
 }
 
 // --- On a terminal ----------------------------------------------------------
-
-// A run whose standard input and error are a pseudo-terminal and whose
-// standard output is a pipe.
-struct terminal_run {
-    pid_t pid = -1;
-    int terminal = -1;  // the side that a user types into
-    int stream = -1;    // read end of the pipe on the program's standard output
-    termios before{};   // the terminal's settings before the program ran
-};
-
-class e2e_terminal : public e2e {
-protected:
-    // Starts the program on a new terminal once `typed` waits on it.
-    terminal_run start(const std::vector<std::string>& args, const std::string& typed)
-    {
-        terminal_run t;
-        std::vector<std::string> arg_strings{tessaro};
-        arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-        std::vector<std::string> env_strings = child_environment("C", "");
-        std::vector<char*> argv = pointers(arg_strings);
-        std::vector<char*> envp = pointers(env_strings);
-        int stream[2];
-        int go[2];
-        if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe: " << std::strerror(errno);
-            return t;
-        }
-        t.pid = forkpty(&t.terminal, nullptr, nullptr, nullptr);
-        if (t.pid == 0) {
-            // Wait until the keys are typed, then become the program.
-            char c;
-            while (read(go[0], &c, 1) < 0 && errno == EINTR) {
-            }
-            dup2(stream[1], STDOUT_FILENO);
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-                std::signal(s, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            execve(tessaro.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        close(stream[1]);
-        close(go[0]);
-        if (t.pid < 0) {
-            ADD_FAILURE() << "forkpty: " << std::strerror(errno);
-            close(stream[0]);
-            close(go[1]);
-            return t;
-        }
-        t.stream = stream[0];
-        EXPECT_EQ(tcgetattr(t.terminal, &t.before), 0) << std::strerror(errno);
-        write_all(t.terminal, typed);
-        write_all(go[1], "g");
-        close(go[1]);
-        return t;
-    }
-
-    static void finish(terminal_run& t)
-    {
-        close(t.stream);
-        close(t.terminal);
-    }
-};
 
 TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
 {
@@ -970,7 +566,7 @@ TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
             write_all(t.terminal, "\x03");
         else
             kill(t.pid, c.signal_number);
-        int status = wait_for(t.pid);
+        int status = wait_program(t);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
 
         termios after{};
@@ -1006,7 +602,7 @@ TEST_F(e2e_terminal, only_a_lone_escape_stops_the_print)
         terminal_run t = start({"three.txt", "-2", "--output=-"}, c.typed);
         ASSERT_GT(t.pid, 0);
         bytes stream = read_to_end(t.stream);
-        int status = wait_for(t.pid);
+        int status = wait_program(t);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
         EXPECT_STREAM(c.want, stream);
         termios after{};
@@ -1017,19 +613,3 @@ TEST_F(e2e_terminal, only_a_lone_escape_stops_the_print)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; i++) {
-        std::string_view a(argv[i]);
-        // Absolute, since every run starts in a folder of its own.
-        if (a.starts_with("--tessaro="))
-            tessaro = std::filesystem::absolute(a.substr(10)).string();
-        else if (a.starts_with("--alloc-shim="))
-            alloc_shim = std::filesystem::absolute(a.substr(13)).string();
-        else if (a.starts_with("--examples="))
-            examples = std::filesystem::absolute(a.substr(11)).string();
-    }
-    return RUN_ALL_TESTS();
-}

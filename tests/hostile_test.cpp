@@ -1,0 +1,709 @@
+// Faults and hostile input, end to end: files that cannot be read or never
+// end, names that look like options, destinations that stop taking bytes in
+// the middle of a print, signals and odd settings on a terminal, and command
+// lines that no person types. Whatever comes, the program ends, says what
+// happened with the documented exit code, never calls a broken print a
+// finished one, and leaves the terminal as it found it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+#include "stream_helpers.h"
+
+namespace {
+
+// ┼ in every cell: the largest upright print, far more than a pipe holds.
+const std::string full_page(6000, '\xC5');
+
+const std::string page_warning =
+    "tessaro: warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed\n";
+
+// A double-line box and a single-line one beside it, away from the left
+// edge, over a line across the middle columns: upside down, mirrored or cut
+// at the sides by any count it prints differently.
+const std::string small_box =
+    "     \xC9\xCD\xCD\xCD\xCD\xBB\r\n"
+    "     \xBA    \xBA   \xDA\xC4\xBF\r\n"
+    "     \xC8\xCD\xCD\xCD\xCD\xBC   \xC0\xC4\xD9\r\n" +
+    std::string(30, ' ') + std::string(20, '\xC4') + "\r\n";
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Most of these tests hold a print against the print of another command
+// line, made the ordinary way.
+class hostile : public e2e {
+protected:
+    // The stream of `args` printed into a file of the test's folder.
+    bytes print_of(std::vector<std::string> args, const launch& how = {})
+    {
+        args.push_back("--output=reference.prn");
+        result r = run(args, how);
+        EXPECT_EQ(r.exit_code(), 7) << joined(args) << ": " << shown(r);
+        bytes stream = contents("reference.prn");
+        std::remove(path("reference.prn").c_str());
+        return stream;
+    }
+
+    // The stream of a file holding `text`, printed with `options`.
+    bytes print_of_text(const std::string& text, std::vector<std::string> options)
+    {
+        put("reference.txt", text);
+        options.insert(options.begin(), "reference.txt");
+        return print_of(options);
+    }
+};
+
+using hostile_terminal = e2e_terminal;
+
+// Runs its function when the scope ends, an assertion's early return too:
+// a program left on a terminal would otherwise wait there for ever.
+struct finished_at_scope_end {
+    std::function<void()> f;
+    ~finished_at_scope_end() { f(); }
+};
+
+// --- Input --------------------------------------------------------------------
+
+TEST_F(hostile, files_the_user_may_not_use_are_refused)
+{
+    // Root opens any file, so these runs need a user without privileges.
+    result probe = run({"--version"}, unprivileged());
+    if (!probe.not_started.empty())
+        GTEST_SKIP() << "the program cannot be run without privileges here: " << probe.not_started;
+    ASSERT_EQ(probe.exit_code(), 0) << shown(probe);
+
+    put("page.txt", "\xC4\r\n");
+    put("locked.txt", "\xC4\r\n");
+    put("locked.prn", "an earlier print");
+    ASSERT_EQ(chmod(path("page.txt").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path("locked.txt").c_str(), 0), 0);
+    ASSERT_EQ(chmod(path("locked.prn").c_str(), 0444), 0);
+    struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"input without read permission", {"locked.txt", "-2", "--output=out.prn"}, 13, file_not_found,
+         std::string("tessaro: cannot open 'locked.txt': ") + std::strerror(EACCES) + "\n"},
+        {"a read-only destination", {"page.txt", "-2", "--output=locked.prn"}, 74, "",
+         std::string("tessaro: cannot open 'locked.prn': ") + std::strerror(EACCES) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = run(c.args, unprivileged());
+        ASSERT_EQ(r.not_started, "");
+        EXPECT_EQ(r.exit_code(), c.exit_code) << shown(r);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(exists("out.prn"));
+    EXPECT_EQ(contents("locked.prn"), "an earlier print");
+}
+
+TEST_F(hostile, input_of_any_size_prints_at_most_one_page)
+{
+    const std::size_t ten_mb = 10u << 20;
+    bytes page = print_of_text(full_page, {"-2"});
+    EXPECT_EQ(page.size(), 75u * 538 + 3) << "not 75 bands of 530 columns and the page end";
+    // Bytes that are not UTF-8 print as blank space, as letters do.
+    bytes blank_page = print_of_text(std::string(6000, '?'), {"-2"});
+    std::string not_utf8 =
+        "tessaro: warning: 'in.txt' is not valid UTF-8 at line 1, column 1 (byte 0x80); such bytes print as blank space\n";
+    struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string err;
+        bytes want;
+    } cases[] = {
+        // The one row holds the end-of-file byte, which has no dots.
+        {"empty", "", {}, "", empty_band(13, 530) + page_end()},
+        {"1 byte", "\xC4", {}, "", ruled_band(13) + page_end()},
+        {"6000 bytes", full_page, {}, "", page},
+        {"6001 bytes", full_page + "\xC5", {}, page_warning, page},
+        {"10 MB", std::string(ten_mb, '\xC5'), {}, page_warning, page},
+        {"10 MB of UTF-8 with --utf8", repeat("\xE2\x94\xBC", ten_mb / 3), {"--utf8"}, page_warning, page},
+        {"10 MB that are not UTF-8, with --utf8", std::string(ten_mb, '\x80'), {"--utf8"}, not_utf8 + page_warning,
+         blank_page},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("in.txt", c.text);
+        std::vector<std::string> args{"in.txt", "-2", "--output=out.prn"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        result r = run(args);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_STREAM(c.want, contents("out.prn"));
+    }
+}
+
+TEST_F(hostile, text_after_a_nul_byte_is_left_out_with_a_warning)
+{
+    // The page text ends at a NUL byte, as a string does.
+    const std::string before = std::string("\xC4\r\n") + '\0';
+    bytes want = print_of_text(before, {"-2"});
+    EXPECT_EQ(want, ruled_band(13) + page_end());
+    std::string warning = "tessaro: warning: 'in.txt' holds a NUL byte, which ends the text; what follows it is not printed\n";
+    struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string err;
+    } cases[] = {
+        {"line ends and blanks after it", before + "\r\n  \t\r\n", {}, ""},
+        {"text after it", before + "\xC4\r\n", {}, warning},
+        {"text after it, with --utf8", std::string("\xE2\x94\x80\r\n") + '\0' + "\xE2\x94\x80\n", {"--utf8"}, warning},
+        {"text after it in a file longer than the page", before + full_page, {}, warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("in.txt", c.text);
+        std::vector<std::string> args{"in.txt", "-2", "--output=out.prn"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        result r = run(args);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_STREAM(want, contents("out.prn"));
+    }
+}
+
+// Keeps writing into a FIFO for as long as it lives: an input that never
+// comes to its end. Its descriptor is open for reading too, so the FIFO
+// always has a writer and a write never fails for want of a reader.
+class endless_writer {
+public:
+    endless_writer(int fd, std::string chunk) : thread_([this, fd, chunk] { keep_writing(fd, chunk); }) {}
+
+    // Stops it and gives the number of bytes it wrote.
+    std::size_t stop()
+    {
+        stopping_ = true;
+        thread_.join();
+        return written_;
+    }
+
+private:
+    void keep_writing(int fd, const std::string& chunk)
+    {
+        std::size_t at = 0;
+        while (!stopping_) {
+            ssize_t n = write(fd, chunk.data() + at, chunk.size() - at);
+            if (n > 0) {
+                written_ += static_cast<std::size_t>(n);
+                at = (at + static_cast<std::size_t>(n)) % chunk.size();
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd p = {fd, POLLOUT, 0};
+                poll(&p, 1, 10);
+            } else {
+                return;
+            }
+        }
+    }
+
+    std::atomic<bool> stopping_{false};
+    std::size_t written_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
+{
+    bytes page = print_of_text(full_page, {"-2"});
+    struct {
+        const char* name;
+        std::string chunk;  // written over and over
+        std::vector<std::string> options;
+        std::size_t page_bytes;  // the input bytes that fill the page and one more character
+    } cases[] = {
+        {"code page 437", std::string(4096, '\xC5'), {}, 6001},
+        {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mkfifo(path("endless").c_str(), 0600), 0) << std::strerror(errno);
+        int fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        endless_writer writer(fd, c.chunk);
+        std::vector<std::string> args{"endless", "-2", "--output=out.prn"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        result r = run(args);
+        std::size_t written = writer.stop();
+        int left = 0;
+        EXPECT_EQ(ioctl(fd, FIONREAD, &left), 0);
+        close(fd);
+        unlink(path("endless").c_str());
+
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, page_warning);
+        EXPECT_STREAM(page, contents("out.prn"));
+        // What the program took: the page's bytes and no more than the C
+        // library's read-ahead of one buffer.
+        std::size_t taken = written - static_cast<std::size_t>(left);
+        EXPECT_GE(taken, c.page_bytes);
+        EXPECT_LE(taken, c.page_bytes + 8192);
+    }
+}
+
+TEST_F(hostile, names_with_blanks_dashes_and_other_bytes_are_file_names)
+{
+    const std::string box = "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n";
+    const std::string dos_name = "\xC9\xCD\xBB box.txt";  // code page 437 bytes, not UTF-8
+    for (const std::string& name : {std::string("with space.txt"), std::string("-x.txt"), dos_name})
+        put(name, box);
+    bytes want = print_of_text(box, {"-2"});
+    struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* output;  // where the print goes, or null when nothing prints
+        std::string err;
+    } cases[] = {
+        {"blanks in the name", {"with space.txt", "-2", "--output=out.prn"}, "out.prn", ""},
+        {"blanks, the name last", {"-2", "--output=out.prn", "with space.txt"}, "out.prn", ""},
+        {"a leading '-' among options, written ./", {"-2", "./-x.txt", "--output=out.prn"}, "out.prn", ""},
+        // Among options it is an option; the first argument names the file then.
+        {"a leading '-' among options is an option", {"-2", "-x.txt", "--output=out.prn"}, nullptr, ""},
+        {"bytes that are not UTF-8 in the name", {dos_name, "-2", "--output=out.prn"}, "out.prn", ""},
+        {"bytes that are not UTF-8 in the destination's name", {dos_name, "-2", "--output=\xFF\xFE.prn"},
+         "\xFF\xFE.prn", ""},
+        // The warning names the file with its own bytes.
+        {"a name and content not UTF-8, with --utf8", {dos_name, "-2", "--utf8", "--output=out.prn"}, "out.prn",
+         "tessaro: warning: '" + dos_name +
+             "' is not valid UTF-8 at line 1, column 1 (byte 0xC9); such bytes print as blank space\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = run(c.args);
+        if (c.output == nullptr) {
+            EXPECT_EQ(r.exit_code(), 13) << shown(r);
+            EXPECT_EQ(r.out, file_not_found);
+            EXPECT_FALSE(exists("out.prn"));
+            continue;
+        }
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, c.err);
+        if (c.err.empty()) {
+            EXPECT_STREAM(want, contents(c.output));
+        } else {
+            EXPECT_EQ(stream_form(contents(c.output)), "");
+        }
+        std::remove(path(c.output).c_str());
+    }
+}
+
+TEST_F(hostile, single_argument_with_a_leading_dash_is_the_file_name)
+{
+    struct stat s;
+    if (stat("/dev/lp0", &s) == 0 || stat("/dev/usb/lp0", &s) == 0)
+        GTEST_SKIP() << "this machine has a printer device; the test would print on it";
+    put("-x.txt", "\xC4\r\n");
+    // The file is read, so the run gets as far as the missing printer.
+    result r = run({"-x.txt"});
+    EXPECT_EQ(r.exit_code(), 74) << shown(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(has(r.err, "no printer found")) << r.err;
+}
+
+TEST_F(hostile, content_of_any_bytes_prints_well_formed_bands)
+{
+    // Every byte value, the printer's own control codes among them; NUL last,
+    // since it ends the page text.
+    std::string every_byte;
+    for (int b = 1; b <= 256; b++)
+        every_byte += static_cast<char>(b & 0xFF);
+    put("every.txt", every_byte);
+    for (const char* size : {"-1", "-2", "-3", "-4", "-5"}) {
+        for (bool utf8 : {false, true}) {
+            SCOPED_TRACE(std::string(size) + (utf8 ? " --utf8" : ""));
+            std::vector<std::string> args{"every.txt", size, "--output=out.prn"};
+            if (utf8)
+                args.push_back("--utf8");
+            result r = run(args);
+            EXPECT_EQ(r.exit_code(), 7) << shown(r);
+            EXPECT_EQ(stream_form(contents("out.prn")), "");
+        }
+    }
+
+    // Under --utf8 each broken sequence is one blank character per maximal
+    // part that could have begun a character, so what follows stays in its
+    // column.
+    struct {
+        const char* name;
+        std::string bad;
+        std::string twin;  // as code page 437
+        int first_byte;
+    } cases[] = {
+        {"a stray continuation byte", "\x80", "?", 0x80},
+        {"an overlong form", "\xC0\xAF", "??", 0xC0},
+        {"a surrogate", "\xED\xA0\x80", "???", 0xED},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "????", 0xF4},
+        {"FE and FF", "\xFE\xFF", "??", 0xFE},
+        {"a sequence broken off by the next", "\xE2\x94\xE2\x94\x80", "?\xC4", 0xE2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("bad.txt", "\xE2\x95\x94" + c.bad + "\xE2\x94\x80\n" + c.bad);  // ╔, broken, ─; broken at the end
+        result r = run({"bad.txt", "-2", "--utf8", "--output=out.prn"});
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        char warning[160];
+        std::snprintf(warning, sizeof warning,
+                      "tessaro: warning: 'bad.txt' is not valid UTF-8 at line 1, column 2 (byte 0x%02X); "
+                      "such bytes print as blank space\n",
+                      static_cast<unsigned>(c.first_byte));
+        EXPECT_EQ(r.err, warning);
+        EXPECT_STREAM(print_of_text("\xC9" + c.twin + "\xC4\n" + c.twin, {"-2"}), contents("out.prn"));
+    }
+}
+
+// --- Output -------------------------------------------------------------------
+
+TEST_F(hostile, destination_that_stops_taking_bytes_is_never_a_finished_print)
+{
+    put("page.txt", full_page);
+    bytes whole = print_of({"page.txt", "-3", "-d"});
+    ASSERT_GT(whole.size(), 150000u);
+    struct {
+        const char* name;
+        bool fifo;          // the destination is a named pipe (a device), else standard output
+        std::size_t taken;  // what the reader takes before it goes away
+        bool slowly;        // taken as a slow printer takes it
+    } cases[] = {
+        {"standard output into '| head -c 10'", false, 10, false},
+        {"standard output into a slow printer that goes away", false, 65536, true},
+        {"a device that goes away in the middle", true, 10, false},
+        {"a slow device that goes away", true, 65536, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reader = -1;
+        launch how;
+        std::string destination = "standard output";
+        std::vector<std::string> args{"page.txt", "-3", "-d"};
+        if (c.fifo) {
+            destination = "printer.fifo";
+            ASSERT_EQ(mkfifo(path(destination).c_str(), 0600), 0) << std::strerror(errno);
+            // Open for writing too, so that the program's open does not wait
+            // and the read never meets an end before the program writes.
+            reader = open(path(destination).c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(reader, 0) << std::strerror(errno);
+            args.push_back("--output=" + destination);
+        } else {
+            int stream[2];
+            ASSERT_EQ(pipe2(stream, O_CLOEXEC), 0);
+            reader = stream[0];
+            how.out_fd = stream[1];
+            args.push_back("--output=-");
+        }
+        std::string problem;
+        pid_t pid = spawn(args, how, problem);
+        if (how.out_fd >= 0)
+            close(how.out_fd);
+        ASSERT_GT(pid, 0) << problem;
+        bytes got;
+        if (c.slowly) {
+            got = read_slowly(reader, c.taken);
+        } else if (readable_within(reader, deadline_ms)) {
+            char first[16];
+            ssize_t n = read(reader, first, c.taken);
+            got.assign(first, static_cast<std::size_t>(n > 0 ? n : 0));
+        }
+        close(reader);  // the printer is gone
+        result r = collect(pid, how);
+        if (c.fifo)
+            unlink(path(destination).c_str());
+
+        EXPECT_FALSE(WIFSIGNALED(r.status)) << "ended by signal " << WTERMSIG(r.status);
+        EXPECT_EQ(r.exit_code(), 74) << shown(r);
+        EXPECT_TRUE(has(r.err, "tessaro: cannot write to '" + destination + "': " + std::strerror(EPIPE) +
+                                   "; the printout is incomplete\n"))
+            << r.err;
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got, whole.substr(0, got.size())) << "the bytes that reached the printer are not the print's";
+    }
+}
+
+// --- On a terminal ------------------------------------------------------------
+
+// The settings that a new pseudo-terminal has, as the base of odd ones.
+termios fresh_terminal_settings()
+{
+    termios settings{};
+    int master;
+    int slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty: " << std::strerror(errno);
+        return settings;
+    }
+    EXPECT_EQ(tcgetattr(slave, &settings), 0);
+    close(slave);
+    close(master);
+    return settings;
+}
+
+TEST_F(hostile_terminal, terminal_is_left_as_it_was_however_the_print_ends)
+{
+    put("page.txt", full_page);
+    result plain = run({"page.txt", "-3", "-d", "--output=whole.prn"});
+    ASSERT_EQ(plain.exit_code(), 7) << shown(plain);
+    bytes whole = contents("whole.prn");
+    // A user's terminal with an interrupt key of its own (Ctrl-G) and no
+    // echo, as a script in the middle of a password prompt has it.
+    termios own_interrupt = fresh_terminal_settings();
+    own_interrupt.c_cc[VINTR] = 0x07;
+    own_interrupt.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // One that another program left in single-key input, waiting for a key.
+    termios single_key = fresh_terminal_settings();
+    single_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    single_key.c_cc[VMIN] = 1;
+    single_key.c_cc[VTIME] = 5;
+
+    enum ending { by_signal, by_interrupt_key, by_escape, by_hang_up };
+    struct {
+        const char* name;
+        const termios* settings;  // null: the pty's own
+        std::string typed;        // before the print starts
+        ending how;
+        int signal_number;  // the signal that ends it; 0: it exits with 7
+    } cases[] = {
+        {"SIGINT", nullptr, "", by_signal, SIGINT},
+        {"SIGTERM", nullptr, "", by_signal, SIGTERM},
+        {"SIGHUP", nullptr, "", by_signal, SIGHUP},
+        {"SIGQUIT", nullptr, "", by_signal, SIGQUIT},
+        {"the terminal's own interrupt key", &own_interrupt, "", by_interrupt_key, SIGINT},
+        // Ctrl-C typed ahead is a key like any other where the interrupt key is another one.
+        {"Ctrl-C typed ahead on it, then Escape", &own_interrupt, "\x03", by_escape, 0},
+        {"SIGTERM on a terminal in single-key input", &single_key, "", by_signal, SIGTERM},
+        {"Escape on a terminal in single-key input", &single_key, "", by_escape, 0},
+        {"the terminal hangs up", nullptr, "", by_hang_up, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal_launch how;
+        how.typed = c.typed;
+        how.settings = c.settings;
+        how.stream_pipe_size = 4096;  // a slow printer: the program waits on it most of the time
+        terminal_run t = start({"page.txt", "-3", "-d", "--output=-"}, how);
+        ASSERT_GT(t.pid, 0);
+        finished_at_scope_end guard{[&t] { finish(t); }};
+        // Stream bytes mean the print is under way, the keyboard switched.
+        bytes got = read_slowly(t.stream, 16384);
+        ASSERT_EQ(got.size(), 16384u);
+        switch (c.how) {
+        case by_signal:
+            kill(t.program, c.signal_number);
+            break;
+        case by_interrupt_key:
+            write_all(t.terminal, std::string(1, static_cast<char>(t.before.c_cc[VINTR])));
+            break;
+        case by_escape:
+            write_all(t.terminal, "\033");
+            break;
+        case by_hang_up:
+            close(t.terminal);
+            t.terminal = -1;
+            break;
+        }
+        got += read_to_end(t.stream);
+        int status = wait_program(t);
+        if (c.signal_number != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
+        } else {
+            // Stopped at the end of a band: what was sent, then the page end.
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+            EXPECT_EQ(stream_form(got), "");
+            ASSERT_LT(got.size(), whole.size()) << "Escape did not stop the print";
+            EXPECT_EQ(got.substr(0, got.size() - 3), whole.substr(0, got.size() - 3));
+        }
+        if (t.terminal >= 0) {
+            termios after{};
+            ASSERT_EQ(tcgetattr(t.terminal, &after), 0) << std::strerror(errno);
+            EXPECT_EQ(settings_difference(t.before, after), "");
+        }
+    }
+}
+
+// The state letter of a process in /proc: R, S, T (stopped) and so on.
+char process_state(pid_t pid)
+{
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat_file, line);
+    std::size_t close_paren = line.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 >= line.size() ? '?' : line[close_paren + 2];
+}
+
+TEST_F(hostile_terminal, ctrl_z_stops_the_print_with_the_terminal_restored_and_it_resumes)
+{
+    put("page.txt", full_page);
+    // The whole print, from a run without a terminal.
+    result plain = run({"page.txt", "-3", "--output=whole.prn"});
+    ASSERT_EQ(plain.exit_code(), 7) << shown(plain);
+    bytes whole = contents("whole.prn");
+
+    terminal_launch how;
+    // Started by a shell, as a job: the kernel discards a stop signal's
+    // default action in a process group that has no parent in its session.
+    how.as_job = true;
+    how.stream_pipe_size = 4096;
+    terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.program, 0);
+    bytes got = read_slowly(t.stream, 16384);
+    write_all(t.terminal, std::string(1, static_cast<char>(t.before.c_cc[VSUSP])));
+
+    bool stopped = false;
+    for (int waited = 0; waited < deadline_ms && !stopped; waited += 5) {
+        stopped = process_state(t.program) == 'T';
+        if (!stopped)
+            usleep(5000);
+    }
+    ASSERT_TRUE(stopped) << "Ctrl-Z did not stop the program (state " << process_state(t.program) << ")";
+    termios during{};
+    ASSERT_EQ(tcgetattr(t.terminal, &during), 0);
+    EXPECT_EQ(settings_difference(t.before, during), "") << "the terminal is not restored while stopped";
+
+    // What the shell's fg does: the program still has the terminal.
+    kill(t.program, SIGCONT);
+    ASSERT_TRUE(wait_until_switched(t));
+    got += read_to_end(t.stream);
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    EXPECT_STREAM(whole, got);
+    termios after{};
+    ASSERT_EQ(tcgetattr(t.terminal, &after), 0);
+    EXPECT_EQ(settings_difference(t.before, after), "");
+}
+
+// --- Command lines ------------------------------------------------------------
+
+TEST_F(hostile, command_lines_no_person_types_give_the_documented_result)
+{
+    put("box.txt", small_box);
+    const std::string long_text(100 * 1024, 'x');
+    const std::string ten_thousand_ones(10000, '1');
+    std::vector<std::string> many_d(5000, "-d");
+    many_d.insert(many_d.end(), {"box.txt", "-2", "--output=out.prn"});
+    std::vector<std::string> many_names(5000, "not-this.txt");
+    many_names.insert(many_names.end(), {"box.txt", "-2", "--output=out.prn"});
+    std::vector<std::string> many_letters{"box.txt", "-2", "--output=out.prn"};
+    many_letters.insert(many_letters.end(), 5000, "-x");
+    struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        std::vector<std::string> same_as;  // the print must be this command's; {}: nothing prints
+        std::string err_holds;             // "": no message at all
+    } cases[] = {
+        {"5000 times -d", many_d, 7, {"box.txt", "-2", "-d"}, ""},
+        {"5000 names before the file's", many_names, 7, {"box.txt", "-2"}, ""},
+        {"5000 unknown letters", many_letters, 7, {"box.txt", "-2"}, ""},
+        {"a 100 KB option beginning -2", {"box.txt", "-2" + long_text, "--output=out.prn"}, 7, {"box.txt", "-2"}, ""},
+        {"a 100 KB file name", {long_text, "-2", "--output=out.prn"}, 13, {},
+         "tessaro: cannot open '" + long_text + "': " + std::strerror(ENAMETOOLONG) + "\n"},
+        {"a 100 KB destination", {"box.txt", "-2", "--output=" + long_text}, 74, {},
+         "tessaro: cannot open '" + long_text + "': " + std::strerror(ENAMETOOLONG) + "\n"},
+        {"a 100 KB unknown option", {"box.txt", "--" + long_text}, 64, {}, "'--" + long_text + "'"},
+        {"-c with 10,000 digits", {"box.txt", "-5", "-c" + ten_thousand_ones, "--output=out.prn"}, 7,
+         {"box.txt", "-5", "-c38"}, ""},
+        {"-c with 9,999 zeros and a 7", {"box.txt", "-5", "-c" + std::string(9999, '0') + "7", "--output=out.prn"}, 7,
+         {"box.txt", "-5", "-c7"}, ""},
+        {"an empty argument before the file's name", {"", "box.txt", "-2", "--output=out.prn"}, 7, {"box.txt", "-2"},
+         ""},
+        // The last argument that is no option names the file: here the empty one.
+        {"an empty argument last", {"box.txt", "-2", "--output=out.prn", ""}, 13, {}, ""},
+        {"only an empty argument", {""}, 13, {}, ""},
+        {"--OUTPUT: the names are lower case", {"box.txt", "--OUTPUT=out.prn"}, 64, {}, "'--OUTPUT=out.prn'"},
+        {"--output2=", {"box.txt", "--output2=out.prn"}, 64, {}, "'--output2=out.prn'"},
+        {"--utf8 with a value", {"box.txt", "--utf8=yes", "--output=out.prn"}, 64, {}, "'--utf8=yes'"},
+        {"--help with a value", {"box.txt", "--help=me"}, 64, {}, "'--help=me'"},
+        {"three dashes", {"box.txt", "---output=out.prn"}, 64, {}, "'---output=out.prn'"},
+        {"a name that is no UTF-8", {"box.txt", "--\xFF\xFE"}, 64, {}, "'--\xFF\xFE'"},
+    };
+    std::map<std::string, bytes> prints;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = run(c.args);
+        EXPECT_EQ(r.exit_code(), c.exit_code) << shown(r);
+        if (c.err_holds.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_TRUE(has(r.err, c.err_holds)) << r.err.substr(0, 300);
+        }
+        if (c.exit_code == 13) {
+            EXPECT_EQ(r.out, file_not_found);
+        }
+        if (c.exit_code == 64) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(has(r.err, "--help")) << "no hint at the help text";
+        }
+        if (c.same_as.empty()) {
+            EXPECT_FALSE(exists("out.prn"));
+            continue;
+        }
+        std::string key = joined(c.same_as);
+        if (prints.count(key) == 0)
+            prints[key] = print_of(c.same_as);
+        EXPECT_STREAM(prints[key], contents("out.prn"));
+        std::remove(path("out.prn").c_str());
+    }
+    // The cut counts above are seen in the print.
+    EXPECT_NE(prints["tessaro box.txt -5 -c38"], print_of({"box.txt", "-5", "-c37"}));
+    EXPECT_NE(prints["tessaro box.txt -5 -c7"], print_of({"box.txt", "-5", "-c6"}));
+}
+
+TEST_F(hostile, every_single_dash_letter_and_digit_has_its_documented_effect)
+{
+    put("box.txt", small_box);
+    // The sweep stands after -5 -c3, a sideways print, where -m and -c show.
+    // Each expected print is written another documented way.
+    bytes base = print_of({"box.txt", "5", "/c3"});
+    std::map<char, bytes> acting = {
+        {'d', print_of({"box.txt", "5", "/c3", "/d"})},
+        {'m', print_of({"box.txt", "5", "/c3", "/m"})},
+        {'c', print_of({"box.txt", "5"})},  // a -c without a count removes no columns
+    };
+    for (char size = '1'; size <= '5'; size++)
+        acting[size] = print_of({"box.txt", std::string("/") + size, "/c3"});
+    for (char a : {'d', 'm', 'c', '1', '2', '3'})
+        EXPECT_NE(acting[a], base) << "-" << a << " would not show in this sweep";
+
+    std::string letters;
+    for (char c = '0'; c <= '9'; c++)
+        letters += c;
+    for (char c = 'a'; c <= 'z'; c++)
+        letters += {c, static_cast<char>(c - 'a' + 'A')};
+    for (char letter : letters) {
+        SCOPED_TRACE(std::string("-") + letter);
+        result r = run({"box.txt", "-5", "-c3", std::string("-") + letter, "--output=out.prn"});
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, "");
+        char lower = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+        auto it = acting.find(lower);
+        EXPECT_STREAM(it != acting.end() ? it->second : base, contents("out.prn"));
+    }
+}
+
+}  // namespace
