@@ -3,14 +3,18 @@
 #include "preview/render.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <numbers>
 #include <vector>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <png.h>
 
 namespace {
 
@@ -153,6 +157,43 @@ void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, int w
     }
 }
 
+// Writes the grey picture as an 8-bit grey PNG. libpng at a low compression
+// level: a page of paper is mostly white, which compresses well at any
+// level, and the encoder is most of the time a preview takes.
+static bool write_grey_png(const char* path, const unsigned char* data, int width, int64_t height, int stride,
+                           std::string& why)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        // libpng returns here after any failure while writing.
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        why = "the PNG could not be written";
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int64_t r = 0; r < height; r++)
+        png_write_row(png, data + r * stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 write_result write_png(const printout& paper, int dpi, const char* path)
 {
     paper_size size = measure_paper(paper);
@@ -174,10 +215,9 @@ write_result write_png(const printout& paper, int dpi, const char* path)
     for (int64_t r = 0; r < height; r++)
         for (int c = 0; c < width; c++)
             data[r * stride + c] = static_cast<unsigned char>(255 - data[r * stride + c]);
-    cairo_surface_mark_dirty(s.get());
-    cairo_status_t status = cairo_surface_write_to_png(s.get(), path);
-    if (status != CAIRO_STATUS_SUCCESS)
-        return {write_status::cannot_write, cairo_status_to_string(status)};
+    std::string why;
+    if (!write_grey_png(path, data, width, height, stride, why))
+        return {write_status::cannot_write, why};
     return {write_status::written, "", 1};
 }
 
