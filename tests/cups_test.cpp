@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,26 +31,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "stream_helpers.h"
 
 extern char** environ;
 
 namespace {
-
-std::string tessaro;     // the program under test (--tessaro=PATH)
-std::string examples;    // the folder of the example files (--examples=PATH)
-std::string no_libcups;  // the library that hides libcups from the program (--no-libcups=PATH)
-
-// How long a run, a job or the server may take before it counts as hung.
-constexpr int deadline_ms = 30000;
 
 using steady = std::chrono::steady_clock;
 
@@ -59,17 +49,6 @@ int ms_left(steady::time_point start, int limit_ms)
 {
     auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count();
     return spent >= limit_ms ? 0 : limit_ms - static_cast<int>(spent);
-}
-
-std::string read_file(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& name, const std::string& content)
-{
-    std::ofstream(name, std::ios::binary) << content;
 }
 
 // cupsd on PATH or in the system's program folders, or "".
@@ -330,184 +309,6 @@ std::vector<ipp_jstate_t> ended_job_states(const cups_server& s, const char* que
 
 // --- Running the program ------------------------------------------------------
 
-struct result {
-    int status = -1;  // as waitpid gives it
-    std::string out;  // standard output
-    std::string err;  // standard error
-    int exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-};
-
-std::string shown(const result& r)
-{
-    return "exit status " + std::to_string(r.status) + ", stderr:\n" + r.err;
-}
-
-std::string joined(const std::vector<std::string>& args)
-{
-    std::string line = "tessaro";
-    for (const std::string& a : args)
-        line += " " + a;
-    return line;
-}
-
-// The test's environment without what would point the program at another
-// CUPS server, queue or set of options, and with `settings`.
-std::vector<std::string> child_environment(const std::string& home, const std::vector<std::string>& settings)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        std::string_view v(*e);
-        bool dropped = false;
-        for (std::string_view name : {"CUPS_", "LPDEST=", "PRINTER=", "HOME=", "LANG=", "LANGUAGE=", "LC_",
-                                      "LD_PRELOAD=", "LD_DEBUG="})
-            dropped = dropped || v.starts_with(name);
-        if (!dropped)
-            env.emplace_back(v);
-    }
-    env.push_back("HOME=" + home);  // no lpoptions or client.conf of the user's
-    env.push_back("LC_ALL=C");
-    env.insert(env.end(), settings.begin(), settings.end());
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> p;
-    for (std::string& s : strings)
-        p.push_back(s.data());
-    p.push_back(nullptr);
-    return p;
-}
-
-// Waits for the program to end; one that overstays is killed.
-int wait_for(pid_t pid)
-{
-    int status = -1;
-    steady::time_point start = steady::now();
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return status;
-        if (done < 0 && errno != EINTR) {
-            ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-            return -1;
-        }
-        if (ms_left(start, deadline_ms) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end within " << deadline_ms << " ms";
-            return status;
-        }
-        usleep(5000);
-    }
-}
-
-// Reads `fd` to its end, within the deadline.
-std::string read_to_end(int fd)
-{
-    std::string data;
-    steady::time_point start = steady::now();
-    for (;;) {
-        pollfd p = {fd, POLLIN, 0};
-        int left = ms_left(start, deadline_ms);
-        int ready = left == 0 ? 0 : poll(&p, 1, left);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            ADD_FAILURE() << "no end of the program's output within " << deadline_ms << " ms";
-            return data;
-        }
-        char chunk[65536];
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return data;
-        data.append(chunk, static_cast<std::size_t>(n));
-    }
-}
-
-struct launch {
-    std::string keys;                   // standard input: these bytes on a pipe, then its end
-    std::vector<std::string> settings;  // environment variables, NAME=value
-    int out_fd = -1;                    // standard output: this descriptor instead of a capture file
-};
-
-// Starts the program in `dir`; stdout and stderr go to files there unless
-// told otherwise, so that no pipe can fill up and stall it.
-pid_t start_program(const std::string& dir, const std::vector<std::string>& args, const launch& how)
-{
-    std::vector<std::string> arg_strings{tessaro};
-    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = child_environment(dir, how.settings);
-    std::vector<char*> argv = pointers(arg_strings);
-    std::vector<char*> envp = pointers(env_strings);
-    std::string out_name = dir + "/.stdout";
-    std::string err_name = dir + "/.stderr";
-
-    int keys[2];
-    if (pipe2(keys, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return -1;
-    }
-    // A few keys fit in the pipe: all of them wait before the program starts.
-    if (write(keys[1], how.keys.data(), how.keys.size()) != static_cast<ssize_t>(how.keys.size()))
-        ADD_FAILURE() << "the keys did not fit in the pipe";
-    close(keys[1]);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_adddup2(&actions, keys[0], STDIN_FILENO);
-    if (how.out_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, how.out_fd, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The signals as a shell would leave them, whatever the test runner does.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&defaults, s);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, tessaro.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(keys[0]);
-    if (error != 0) {
-        ADD_FAILURE() << "cannot start " << tessaro << ": " << std::strerror(error);
-        return -1;
-    }
-    return pid;
-}
-
-result finish_program(const std::string& dir, pid_t pid, const launch& how)
-{
-    result r;
-    if (pid < 0)
-        return r;
-    r.status = wait_for(pid);
-    if (how.out_fd < 0)
-        r.out = read_file(dir + "/.stdout");
-    r.err = read_file(dir + "/.stderr");
-    std::remove((dir + "/.stdout").c_str());
-    std::remove((dir + "/.stderr").c_str());
-    return r;
-}
-
-result run_in(const std::string& dir, const std::vector<std::string>& args, const launch& how = {})
-{
-    return finish_program(dir, start_program(dir, args, how), how);
-}
-
 // The message that the program gave last, on standard error.
 std::string last_message(const result& r)
 {
@@ -515,34 +316,49 @@ std::string last_message(const result& r)
     return at == std::string::npos ? "" : r.err.substr(at);
 }
 
-std::string make_temporary_folder(const char* name)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/" + name + "-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr)
-        return "";
-    // CUPS runs its backends as the user lp, which must reach the spooled job.
-    chmod(folder.c_str(), 0755);
-    return folder;
-}
+// Runs of the program as a user of CUPS makes them, in a folder that CUPS
+// can read.
+class cups_e2e : public e2e {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUp());
+        // CUPS runs its backends as the user lp, which must reach the spooled job.
+        chmod(dir.c_str(), 0755);
+    }
+
+    result run(const std::vector<std::string>& args, const launch& how = {}) { return e2e::run(args, as_client(how)); }
+    pid_t spawn(const std::vector<std::string>& args, const launch& how, std::string& problem)
+    {
+        return e2e::spawn(args, as_client(how), problem);
+    }
+
+private:
+    // Without what would point the program at another CUPS server, queue or
+    // set of options, and with a HOME of the test's own: no lpoptions or
+    // client.conf of the user's.
+    launch as_client(launch how) const
+    {
+        how.without.insert(how.without.end(), {"CUPS_", "LPDEST=", "PRINTER=", "LD_DEBUG="});
+        how.environment.insert(how.environment.begin(), "HOME=" + dir);
+        return how;
+    }
+};
 
 // --- Against a server of the test's own -------------------------------------
 
-class cups : public ::testing::Test {
+class cups : public cups_e2e {
 protected:
-    std::string dir;            // the test's folder: the program's working folder and the server's files
-    cups_server server;
+    cups_server server;         // its files are in the test's folder
     int printer = -1;           // the listener that plays the printer
     int printer_port = 0;
 
     void SetUp() override
     {
-        ASSERT_FALSE(tessaro.empty()) << "give the program to test with --tessaro=PATH";
+        ASSERT_NO_FATAL_FAILURE(cups_e2e::SetUp());
         std::string missing = missing_cups();
         if (!missing.empty())
             GTEST_SKIP() << missing;
-        dir = make_temporary_folder("tessaro-cups");
-        ASSERT_FALSE(dir.empty()) << "mkdtemp: " << std::strerror(errno);
         server.dir = dir + "/cups";
         std::filesystem::create_directory(server.dir);
         chmod(server.dir.c_str(), 0755);
@@ -555,9 +371,7 @@ protected:
         stop_server(server);
         if (printer >= 0)
             close(printer);
-        std::error_code ignored;
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, ignored);
+        cups_e2e::TearDown();
     }
 
     ::testing::AssertionResult start(const std::string& extra_conf = "")
@@ -565,13 +379,9 @@ protected:
         return start_server(server, printer_port, extra_conf);
     }
 
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
     // CUPS_SERVER for the program: the server's socket, or its port.
     std::string on_socket() const { return "CUPS_SERVER=" + server.socket_path; }
     std::string on_port() const { return "CUPS_SERVER=127.0.0.1:" + std::to_string(server.port); }
-
-    result run(const std::vector<std::string>& args, const launch& how = {}) { return run_in(dir, args, how); }
 
     // Copies an example, or writes a small drawing when no examples are given.
     std::string input_file()
@@ -581,7 +391,7 @@ protected:
             std::filesystem::copy_file(examples + "/table.txt", path("table.txt"),
                                        std::filesystem::copy_options::overwrite_existing, error))
             return "table.txt";
-        write_file(path("drawing.txt"), "\xC9\xCD\xCB\xCD\xBB\r\n\xBA \xBA \xBA\r\n\xC8\xCD\xCA\xCD\xBC\r\n");
+        put("drawing.txt", "\xC9\xCD\xCB\xCD\xBB\r\n\xBA \xBA \xBA\r\n\xC8\xCD\xCA\xCD\xBC\r\n");
         return "drawing.txt";
     }
 
@@ -589,11 +399,9 @@ protected:
     bytes file_print(std::vector<std::string> args, const std::string& keys = "")
     {
         args.push_back("--output=file.prn");
-        launch how;
-        how.keys = keys;
-        result r = run(args, how);
+        result r = run(args, with_keys(keys));
         EXPECT_EQ(r.exit_code(), 7) << joined(args) << ": " << shown(r);
-        return read_file(path("file.prn"));
+        return contents("file.prn");
     }
 };
 
@@ -612,7 +420,7 @@ TEST_F(cups, queue_gets_exactly_the_bytes_of_a_file_print_at_every_size)
             std::vector<std::string> args = options;
             args.push_back("--printer=lab");
             launch how;
-            how.settings = {on_socket()};
+            how.environment = {on_socket()};
             result r = run(args, how);
             EXPECT_EQ(r.exit_code(), 7) << shown(r);
             EXPECT_EQ(r.err, "");
@@ -644,7 +452,7 @@ TEST_F(cups, server_and_queue_are_found_as_lp_finds_them)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         launch how;
-        how.settings = {c.server_setting};
+        how.environment = {c.server_setting};
         result r = run({input, "-2", c.printer_option}, how);
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
         bytes got;
@@ -666,7 +474,7 @@ TEST_F(cups, escape_ends_the_job_with_the_page_end_and_the_job_completes)
         ASSERT_LT(want.size(), whole.size()) << "Escape did not stop the print to a file";
         launch how;
         how.keys = keys;
-        how.settings = {on_socket()};
+        how.environment = {on_socket()};
         result r = run({input, "-3", "--printer=lab"}, how);
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
         bytes got;
@@ -692,7 +500,7 @@ TEST_F(cups, refused_job_names_the_queue_and_cups_reason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
         launch how;
-        how.settings = {on_socket()};
+        how.environment = {on_socket()};
         result r = run({input, "-2", std::string("--printer=") + c.queue}, how);
         EXPECT_EQ(r.exit_code(), 74) << shown(r);
         EXPECT_EQ(r.out, "") << "the banner came before the queue took the job";
@@ -721,7 +529,7 @@ TEST_F(cups, stopped_server_names_the_queue_and_where_no_server_answers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server_setting + " " + c.printer_option);
         launch how;
-        how.settings = {c.server_setting};
+        how.environment = {c.server_setting};
         result r = run({input, "-2", c.printer_option}, how);
         EXPECT_EQ(r.exit_code(), 74) << shown(r);
         EXPECT_EQ(r.out, "");
@@ -740,7 +548,7 @@ TEST_F(cups, job_whose_document_is_refused_is_cancelled)
     std::string input = input_file();
     ASSERT_GT(file_print({input, "-3"}).size(), 8192u);
     launch how;
-    how.settings = {on_socket()};
+    how.environment = {on_socket()};
     result r = run({input, "-3", "--printer=lab"}, how);
     EXPECT_EQ(r.exit_code(), 74) << shown(r);
     EXPECT_EQ(last_message(r), "tessaro: the CUPS queue 'lab' did not take the whole printout: Request Entity Too "
@@ -764,11 +572,12 @@ TEST_F(cups, signal_during_the_print_cancels_the_job)
         }
     ASSERT_EQ(fcntl(out[1], F_SETFL, 0), 0);  // the program's writes wait
     launch how;
-    how.settings = {on_socket()};
+    how.environment = {on_socket()};
     how.out_fd = out[1];
-    pid_t pid = start_program(dir, {input, "-3", "--printer=lab"}, how);
+    std::string problem;
+    pid_t pid = spawn({input, "-3", "--printer=lab"}, how, problem);
     close(out[1]);
-    ASSERT_GT(pid, 0);
+    ASSERT_GT(pid, 0) << problem;
     steady::time_point start = steady::now();
     while (job_states(server, "lab").empty() && ms_left(start, deadline_ms) > 0)
         usleep(10000);
@@ -777,7 +586,7 @@ TEST_F(cups, signal_during_the_print_cancels_the_job)
     fcntl(out[0], F_SETFL, flags & ~O_NONBLOCK);
     read_to_end(out[0]);
     close(out[0]);
-    result r = finish_program(dir, pid, how);
+    result r = collect(pid, how);
     EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGTERM) << shown(r);
     EXPECT_EQ(ended_job_states(server, "lab"), std::vector<ipp_jstate_t>{IPP_JSTATE_CANCELED});
     bytes got;
@@ -786,23 +595,12 @@ TEST_F(cups, signal_during_the_print_cancels_the_job)
 
 // --- Without a server -----------------------------------------------------------
 
-class cups_library : public ::testing::Test {
+class cups_library : public cups_e2e {
 protected:
-    std::string dir;
-
     void SetUp() override
     {
-        ASSERT_FALSE(tessaro.empty()) << "give the program to test with --tessaro=PATH";
-        dir = make_temporary_folder("tessaro-cups");
-        ASSERT_FALSE(dir.empty()) << "mkdtemp: " << std::strerror(errno);
-        write_file(dir + "/ruled.txt", "\xC4\r\n");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, ignored);
+        ASSERT_NO_FATAL_FAILURE(cups_e2e::SetUp());
+        put("ruled.txt", "\xC4\r\n");
     }
 };
 
@@ -810,14 +608,14 @@ TEST_F(cups_library, is_loaded_only_for_a_print_through_cups)
 {
     // The loader lists every library it loads under LD_DEBUG=libs.
     launch plain;
-    plain.settings = {"LD_DEBUG=libs"};
-    result r = run_in(dir, {"ruled.txt", "-2", "--output=out.prn"}, plain);
+    plain.environment = {"LD_DEBUG=libs"};
+    result r = run({"ruled.txt", "-2", "--output=out.prn"}, plain);
     EXPECT_EQ(r.exit_code(), 7) << shown(r);
     EXPECT_EQ(r.err.find("libcups"), std::string::npos) << "a print to a file loaded libcups:\n" << r.err;
 
     launch through_cups;
-    through_cups.settings = {"LD_DEBUG=libs", "CUPS_SERVER=" + dir + "/no-server.sock"};
-    r = run_in(dir, {"ruled.txt", "-2", "--printer=lab"}, through_cups);
+    through_cups.environment = {"LD_DEBUG=libs", "CUPS_SERVER=" + path("no-server.sock")};
+    r = run({"ruled.txt", "-2", "--printer=lab"}, through_cups);
     EXPECT_EQ(r.exit_code(), 74) << shown(r);
     EXPECT_NE(r.err.find("libcups.so.2"), std::string::npos) << "no libcups in the loader's list:\n" << r.err;
 }
@@ -831,9 +629,7 @@ TEST_F(cups_library, that_is_missing_ends_the_run_with_its_reason)
         GTEST_SKIP() << "no --no-libcups=PATH given";
     for (const char* option : {"--printer=lab", "--printer"}) {
         SCOPED_TRACE(option);
-        launch how;
-        how.settings = {"LD_PRELOAD=" + no_libcups};
-        result r = run_in(dir, {"ruled.txt", "-2", option}, how);
+        result r = run({"ruled.txt", "-2", option}, with_preload(no_libcups));
         EXPECT_EQ(r.exit_code(), 74) << shown(r);
         EXPECT_EQ(r.out, "");
         std::string message = last_message(r);
@@ -850,19 +646,3 @@ TEST_F(cups_library, that_is_missing_ends_the_run_with_its_reason)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; i++) {
-        std::string_view a(argv[i]);
-        // Absolute, since every run starts in a folder of its own.
-        if (a.starts_with("--tessaro="))
-            tessaro = std::filesystem::absolute(a.substr(10)).string();
-        else if (a.starts_with("--examples="))
-            examples = std::filesystem::absolute(a.substr(11)).string();
-        else if (a.starts_with("--no-libcups="))
-            no_libcups = std::filesystem::absolute(a.substr(13)).string();
-    }
-    return RUN_ALL_TESTS();
-}

@@ -1,5 +1,5 @@
 // Running the built program as a process for the end-to-end tests, and the
-// test binary's entry, which takes the program's path from its arguments.
+// test binaries' entry, which takes the program's path from its arguments.
 #include "e2e_support.h"
 
 #include <fcntl.h>
@@ -26,6 +26,7 @@ extern char** environ;
 std::string tessaro;
 std::string alloc_shim;
 std::string examples;
+std::string no_libcups;
 
 // --- What the program shows, as code page 437 bytes ----------------------
 
@@ -171,19 +172,28 @@ launch unprivileged()
     return how;
 }
 
-std::vector<std::string> child_environment(const char* locale, const std::string& preload)
+std::vector<std::string> child_environment(const launch& how)
 {
+    std::vector<std::string> dropped{"LANG=", "LANGUAGE=", "LC_", "LD_PRELOAD="};
+    dropped.insert(dropped.end(), how.without.begin(), how.without.end());
+    for (const std::string& setting : how.environment) {
+        std::size_t equals = setting.find('=');
+        if (equals != std::string::npos)
+            dropped.push_back(setting.substr(0, equals + 1));
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; e++) {
         std::string_view v(*e);
-        if (v.starts_with("LANG=") || v.starts_with("LANGUAGE=") || v.starts_with("LC_") ||
-            v.starts_with("LD_PRELOAD="))
-            continue;
-        env.emplace_back(v);
+        bool drop = false;
+        for (const std::string& start : dropped)
+            drop = drop || v.starts_with(start);
+        if (!drop)
+            env.emplace_back(v);
     }
-    env.push_back(std::string("LC_ALL=") + locale);
-    if (!preload.empty())
-        env.push_back("LD_PRELOAD=" + preload);
+    env.push_back(std::string("LC_ALL=") + how.locale);
+    if (!how.preload.empty())
+        env.push_back("LD_PRELOAD=" + how.preload);
+    env.insert(env.end(), how.environment.begin(), how.environment.end());
     return env;
 }
 
@@ -285,6 +295,11 @@ std::string read_file(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void write_file(const std::string& name, const std::string& content)
+{
+    std::ofstream(name, std::ios::binary) << content;
+}
+
 std::string joined(const std::vector<std::string>& args)
 {
     std::string line = "tessaro";
@@ -316,7 +331,7 @@ void e2e::TearDown()
 
 void e2e::put(const std::string& name, const std::string& content) const
 {
-    std::ofstream(path(name), std::ios::binary) << content;
+    write_file(path(name), content);
 }
 
 bool e2e::exists(const std::string& name) const
@@ -391,7 +406,7 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
     }
     std::vector<std::string> arg_strings{program};
     arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = child_environment(how.locale, how.preload);
+    std::vector<std::string> env_strings = child_environment(how);
     std::vector<char*> argv = pointers(arg_strings);
     std::vector<char*> envp = pointers(env_strings);
     std::string out_name = path(".stdout");
@@ -541,7 +556,7 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     terminal_run t;
     std::vector<std::string> arg_strings{tessaro};
     arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = child_environment("C", "");
+    std::vector<std::string> env_strings = child_environment(launch{});
     std::vector<char*> argv = pointers(arg_strings);
     std::vector<char*> envp = pointers(env_strings);
     int stream[2];
@@ -685,6 +700,8 @@ int main(int argc, char** argv)
             alloc_shim = std::filesystem::absolute(a.substr(13)).string();
         else if (a.starts_with("--examples="))
             examples = std::filesystem::absolute(a.substr(11)).string();
+        else if (a.starts_with("--no-libcups="))
+            no_libcups = std::filesystem::absolute(a.substr(13)).string();
     }
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,8 @@
 // unprivileged user), a run on a pseudo-terminal, and what the program shows
 // on the screen, as code page 437 bytes.
 //
-// The test binary is run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--examples=PATH] [gtest options]
+// The test binaries are run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--examples=PATH] [gtest options]
+// and as: tessaro_cups --tessaro=PATH [--no-libcups=PATH] [--examples=PATH] [gtest options]
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,7 @@
 extern std::string tessaro;     // the program under test (--tessaro=PATH)
 extern std::string alloc_shim;  // the library whose malloc refuses the page block (--alloc-shim=PATH)
 extern std::string examples;    // the folder of the example files (--examples=PATH)
+extern std::string no_libcups;  // the library that hides libcups from the program (--no-libcups=PATH)
 
 // How long a run may take before it counts as hung and is killed.
 constexpr int deadline_ms = 30000;
@@ -67,6 +69,11 @@ struct launch {
     std::string preload;       // LD_PRELOAD
     int out_fd = -1;           // standard output: this descriptor instead of a capture file
     bool unprivileged = false; // when the tests run as root: as the user nobody
+    // More of the environment: NAME=value settings, each in place of the
+    // test's own NAME, and the test's variables that the run goes without,
+    // by how they begin ("LPDEST=" for one, "CUPS_" for a family).
+    std::vector<std::string> environment;
+    std::vector<std::string> without;
 };
 
 launch with_keys(const std::string& keys);
@@ -77,9 +84,9 @@ launch with_output(int fd);
 // runs as nobody (uid and gid 65534), in a folder made traversable for it.
 launch unprivileged();
 
-// The test's own environment without its locale and preload settings, and
-// with the given ones.
-std::vector<std::string> child_environment(const char* locale, const std::string& preload);
+// The test's own environment without its locale and preload settings and
+// what `how` leaves out, and with the locale, preload and settings of `how`.
+std::vector<std::string> child_environment(const launch& how);
 
 // A null-terminated array of pointers into `strings`, for execve.
 std::vector<char*> pointers(std::vector<std::string>& strings);
@@ -101,6 +108,7 @@ int wait_for(pid_t pid, int within_ms = deadline_ms);
 bool readable_within(int fd, int within_ms);
 
 std::string read_file(const std::string& name);
+void write_file(const std::string& name, const std::string& content);
 
 // The arguments as a command line, for the trace of a failed case.
 std::string joined(const std::vector<std::string>& args);

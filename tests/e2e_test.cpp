@@ -47,6 +47,27 @@ const std::string usage_text =
 
 const std::string no_memory = "\n\nInsufficient memory available to run.\n";
 
+// --- Printer streams ------------------------------------------------------
+
+// Three rows of ─, for the tests that stop the print after a band or two.
+const std::string three_rules = "\xC4\r\n\xC4\r\n\xC4\r\n";
+
+// The bands of its print at size 2: the first, each later one (fed with LF
+// instead of CR) and the whole print, whose last band holds the end-of-file
+// byte alone.
+struct three_rule_bands {
+    bytes first;
+    bytes later;
+    bytes all;
+};
+
+three_rule_bands bands_of_three_rules()
+{
+    bytes first = ruled_band(13);
+    bytes later = ruled_band(10);
+    return {first, later, first + later + later + empty_band(10, 530) + page_end()};
+}
+
 // --- Exit code 0: a text was shown ----------------------------------------
 
 TEST_F(e2e, no_argument_shows_banner_and_usage)
@@ -134,10 +155,8 @@ TEST_F(e2e, print_to_standard_output_moves_the_screen_texts_to_stderr)
 
 TEST_F(e2e, escape_on_standard_input_stops_after_the_band)
 {
-    put("three.txt", "\xC4\r\n\xC4\r\n\xC4\r\n");
-    bytes b1 = ruled_band(13);
-    bytes b2 = ruled_band(10);
-    bytes all = b1 + b2 + b2 + empty_band(10, 530) + page_end();
+    put("three.txt", three_rules);
+    auto [b1, b2, all] = bands_of_three_rules();
     struct {
         const char* name;
         std::string keys;
@@ -582,10 +601,8 @@ TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
 
 TEST_F(e2e_terminal, only_a_lone_escape_stops_the_print)
 {
-    put("three.txt", "\xC4\r\n\xC4\r\n\xC4\r\n");
-    bytes b1 = ruled_band(13);
-    bytes b2 = ruled_band(10);
-    bytes all = b1 + b2 + b2 + empty_band(10, 530) + page_end();
+    put("three.txt", three_rules);
+    auto [b1, b2, all] = bands_of_three_rules();
     struct {
         const char* name;
         std::string typed;  // waiting on the terminal before the print starts

@@ -73,6 +73,20 @@ protected:
         options.insert(options.begin(), "reference.txt");
         return print_of(options);
     }
+
+    // Prints in.txt holding `text` at size 2 into out.prn with `options`: a
+    // whole print (exit code 7) with the messages `err` and the stream `want`.
+    void expect_print_of_text(const std::string& text, const std::vector<std::string>& options,
+                              const std::string& err, const bytes& want)
+    {
+        put("in.txt", text);
+        std::vector<std::string> args{"in.txt", "-2", "--output=out.prn"};
+        args.insert(args.end(), options.begin(), options.end());
+        result r = run(args);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, err);
+        EXPECT_STREAM(want, contents("out.prn"));
+    }
 };
 
 using hostile_terminal = e2e_terminal;
@@ -152,13 +166,7 @@ TEST_F(hostile, input_of_any_size_prints_at_most_one_page)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        put("in.txt", c.text);
-        std::vector<std::string> args{"in.txt", "-2", "--output=out.prn"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        result r = run(args);
-        EXPECT_EQ(r.exit_code(), 7) << shown(r);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_STREAM(c.want, contents("out.prn"));
+        expect_print_of_text(c.text, c.options, c.err, c.want);
     }
 }
 
@@ -182,13 +190,7 @@ TEST_F(hostile, text_after_a_nul_byte_is_left_out_with_a_warning)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        put("in.txt", c.text);
-        std::vector<std::string> args{"in.txt", "-2", "--output=out.prn"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        result r = run(args);
-        EXPECT_EQ(r.exit_code(), 7) << shown(r);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_STREAM(want, contents("out.prn"));
+        expect_print_of_text(c.text, c.options, c.err, want);
     }
 }
 
