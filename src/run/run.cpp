@@ -120,6 +120,59 @@ static void open_queue(const char* input_name)
     std::exit(exit_printer_failed);
 }
 
+// Opens where the stream goes: the printer (a device, a file, standard
+// output or a CUPS queue) and the picture maker; a failure ends the run
+// before the banner.
+static void open_destinations(const char* input_name)
+{
+    // With only --preview no printer is opened: the stream goes to the picture.
+    bool to_printer = !extension.printer && (extension.output != nullptr || extension.preview == nullptr);
+    if (extension.printer)
+        open_queue(input_name);
+    int error = to_printer ? port_open(extension.output) : 0;
+    if (error != 0) {
+        if (extension.output == nullptr && error == ENOENT)
+            message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); name the printer "
+                    "device with --output=PATH, or print through CUPS with --printer or --printer=QUEUE",
+                    std::strerror(error));
+        else if (extension.output == nullptr)
+            message("cannot open the printer '%s': %s%s; name the printer device with --output=PATH, "
+                    "or print through CUPS with --printer or --printer=QUEUE",
+                    port_path(), std::strerror(error), error == EBUSY ? " (CUPS may own the printer)" : "");
+        else
+            message("cannot open '%s': %s", port_path(), std::strerror(error));
+        std::exit(exit_printer_failed);
+    }
+    if (extension.preview != nullptr && (error = port_open_preview(extension.preview)) != 0) {
+        message("cannot start tessaro-view for the preview: %s", std::strerror(error));
+        std::exit(exit_printer_failed);
+    }
+}
+
+// Ends the printer's stream and the picture; a part that did not arrive
+// ends the run with 74.
+static void finish_destinations()
+{
+    int error = port_finish();
+    if (error != 0) {
+        if (extension.printer)
+            message("the CUPS queue '%s' did not take the whole printout: %s; the job is cancelled", port_path(),
+                    port_queue_reason());
+        else
+            message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
+        port_finish_preview();
+        std::exit(exit_printer_failed);
+    }
+    int preview = port_finish_preview();
+    if (preview != 0) {
+        if (preview < 0)
+            message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
+        else
+            message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
+        std::exit(exit_printer_failed);
+    }
+}
+
 void run(int argc, char** argv)
 {
     port_start();
@@ -153,52 +206,14 @@ void run(int argc, char** argv)
     else if (text_was_dropped(input_text, laid_out, bytes_read))
         message("warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed");
 
-    // With only --preview no printer is opened: the stream goes to the picture.
-    bool to_printer = !extension.printer && (extension.output != nullptr || extension.preview == nullptr);
-    if (extension.printer)
-        open_queue(argv[i]);
-    int error = to_printer ? port_open(extension.output) : 0;
-    if (error != 0) {
-        if (extension.output == nullptr && error == ENOENT)
-            message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); name the printer "
-                    "device with --output=PATH, or print through CUPS with --printer or --printer=QUEUE",
-                    std::strerror(error));
-        else if (extension.output == nullptr)
-            message("cannot open the printer '%s': %s%s; name the printer device with --output=PATH, "
-                    "or print through CUPS with --printer or --printer=QUEUE",
-                    port_path(), std::strerror(error), error == EBUSY ? " (CUPS may own the printer)" : "");
-        else
-            message("cannot open '%s': %s", port_path(), std::strerror(error));
-        std::exit(exit_printer_failed);
-    }
-    if (extension.preview != nullptr && (error = port_open_preview(extension.preview)) != 0) {
-        message("cannot start tessaro-view for the preview: %s", std::strerror(error));
-        std::exit(exit_printer_failed);
-    }
+    open_destinations(argv[i]);
 
     show_banner();
     show_printing_notice();
     std::fflush(screen);
     port_begin_keys();
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
-    error = port_finish();
-    if (error != 0) {
-        if (extension.printer)
-            message("the CUPS queue '%s' did not take the whole printout: %s; the job is cancelled", port_path(),
-                    port_queue_reason());
-        else
-            message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
-        port_finish_preview();
-        std::exit(exit_printer_failed);
-    }
-    int preview = port_finish_preview();
-    if (preview != 0) {
-        if (preview < 0)
-            message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
-        else
-            message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
-        std::exit(exit_printer_failed);
-    }
+    finish_destinations();
     std::fclose(input_file);
     std::exit(exit_printed);
 }
