@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/check.h"
+#include "base/check.h"
 #include "run/input.h"
 #include "run/run.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "run/check.h"
+#include "base/check.h"
 
 namespace {
 

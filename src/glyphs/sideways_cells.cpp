@@ -3,7 +3,7 @@
 #include "glyphs/sideways_cells.h"
 
 #include "glyphs/glyph_table.h"
-#include "run/check.h"
+#include "base/check.h"
 
 int widen_column(int column_byte)
 {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "run/check.h"
+#include "base/check.h"
 
 int lay_out_page(const char* input, char* page)
 {

@@ -1,6 +1,9 @@
 // The printer port and the abort key: the program's only way to the
 // printer and to the keyboard. The printers send every byte through
 // printer_out and poll the keyboard with poll_escape after every band.
+// On Linux it is src/port/: the byte collector, the destinations, the keys,
+// the signals and the preview pipe, each in a file of its own; the tests
+// link tests/port_capture.cpp in its place.
 //
 // ESC/P sequences this tool sends, and nothing else:
 //   Sequence           Bytes              Effect

@@ -9,8 +9,8 @@
 #include "glyphs/sideways_cells.h"
 #include "page/page_grid.h"
 #include "printer/port.h"
-#include "run/check.h"
-#include "run/options.h"
+#include "base/check.h"
+#include "base/options.h"
 
 constexpr int line_length = 640;  // dot columns of every sideways band
 

@@ -5,8 +5,8 @@
 #include "glyphs/glyph_table.h"
 #include "page/page_grid.h"
 #include "printer/port.h"
-#include "run/check.h"
-#include "run/options.h"
+#include "base/check.h"
+#include "base/options.h"
 
 namespace {
 

@@ -1,12 +1,9 @@
-// The options record, the single-dash option parser and the pass over this
+// The single-dash option parser and the pass over this
 // tool's own --name=value options.
 #include "run/options.h"
 
 #include <cstring>
 #include <strings.h>
-
-options global;
-extension_options extension;
 
 static bool is_single_digit(const char* argument)
 {

@@ -1,5 +1,5 @@
 // Reports a failed internal check and ends the run.
-#include "run/check.h"
+#include "base/check.h"
 
 #include <cstdio>
 #include <cstdlib>

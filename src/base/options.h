@@ -1,0 +1,31 @@
+// The options record that every layer reads: `global` holds what the
+// single-dash options say, `extension` this tool's own --name=value options.
+// Both are filled once by the command-line parser (run/) and only read
+// afterwards.
+#pragma once
+
+#include <cstdint>
+
+struct options {
+    int16_t selection;      // print size 1 to 5
+    int16_t mirror;         // 1: sideways lines keep page-row order
+    int16_t double_strike;  // 1: every band is struck twice
+    int16_t cut_columns;    // 0 to 38 columns removed before a sideways print
+};
+
+extern options global;
+
+struct extension_options {
+    const char* output;  // --output=PATH; "-" is standard output; null: default printer
+    const char* preview; // --preview=OUT.png or OUT.pdf: the picture of the print
+    bool printer;        // --printer or --printer=QUEUE: print as a job through CUPS
+    const char* queue;   // --printer=QUEUE; null: CUPS's default destination
+    bool utf8;           // --utf8: the input file is UTF-8
+    bool strict;         // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
+    bool help;           // --help
+    bool version;        // --version
+    const char* bad;     // the first argument that is no known --name, or null
+    const char* bad_reason;  // what is wrong with it
+};
+
+extern extension_options extension;

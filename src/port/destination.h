@@ -1,0 +1,21 @@
+// Where the printer stream goes, inside the port: the device, file,
+// standard output or CUPS job that the run opened.
+#pragma once
+
+#include <cstddef>
+
+// Writes `n` bytes to `fd`, looping over short writes and retrying a call
+// that a signal interrupted. Gives 0 or the error number.
+int write_all(int fd, const unsigned char* bytes, std::size_t n);
+
+// Hands collected bytes to the open destination (device, file, standard
+// output or CUPS job). Gives 0, or the error number of the failure (EIO
+// for a queue, whose own reason is in cups_job_reason()).
+int destination_take(const unsigned char* bytes, std::size_t n);
+
+// True when the stream goes to a device, file, standard output or queue,
+// that is, when the picture is not the only destination.
+bool destination_is_open();
+
+// True when the stream owns standard output.
+bool destination_is_stdout();

@@ -1,0 +1,104 @@
+// The preview beside the print: tessaro-view started with the stream on a
+// pipe, so that the picture shows exactly the bytes the print sends. It is
+// looked for beside this program first (as installed or built), then on
+// PATH.
+#include "port/preview_pipe.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "port/destination.h"
+#include "printer/port.h"
+
+namespace {
+
+int preview_fd = -1;      // the pipe to the picture maker, or -1
+pid_t preview_pid = -1;
+int preview_error = 0;    // the pipe's first failed write
+
+// tessaro-view beside this program, as installed or built; else from PATH.
+const char* find_picture_maker(char* path, size_t size)
+{
+    ssize_t n = readlink("/proc/self/exe", path, size - 1);
+    if (n > 0) {
+        path[n] = 0;
+        char* slash = std::strrchr(path, '/');
+        const char name[] = "tessaro-view";
+        if (slash != nullptr && static_cast<size_t>(slash + 1 - path) + sizeof name <= size) {
+            std::memcpy(slash + 1, name, sizeof name);
+            if (access(path, X_OK) == 0)
+                return path;
+        }
+    }
+    return "tessaro-view";
+}
+
+}  // namespace
+
+bool preview_is_open()
+{
+    return preview_fd >= 0;
+}
+
+int preview_take(const unsigned char* bytes, std::size_t n)
+{
+    if (preview_fd >= 0 && preview_error == 0)
+        preview_error = write_all(preview_fd, bytes, n);
+    return preview_error;
+}
+
+int port_open_preview(const char* picture_path)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return errno;
+    char found[PATH_MAX];
+    const char* maker = find_picture_maker(found, sizeof found);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    // While the stream owns standard output the picture maker speaks on stderr.
+    if (destination_is_stdout())
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    char stdin_name[] = "-";
+    // "--" first, so that a picture name beginning with '-' is still a name.
+    char* arguments[] = {const_cast<char*>("tessaro-view"), const_cast<char*>("--"), stdin_name,
+                         const_cast<char*>(picture_path), nullptr};
+    extern char** environ;
+    int error = posix_spawnp(&preview_pid, maker, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (error != 0) {
+        close(ends[1]);
+        preview_pid = -1;
+        return error;
+    }
+    preview_fd = ends[1];
+    return 0;
+}
+
+int port_finish_preview()
+{
+    if (preview_pid < 0)
+        return 0;
+    if (preview_fd >= 0) {
+        close(preview_fd);
+        preview_fd = -1;
+    }
+    int status = 0;
+    while (waitpid(preview_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    preview_pid = -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return WEXITSTATUS(status);
+    if (!WIFEXITED(status))
+        return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return preview_error != 0 ? -1 : 0;
+}
