@@ -82,7 +82,7 @@ destination_problem port_check_destination(const char*, const char*) { return de
 int port_open_queue(const char*, const char*) { return 0; }
 const char* port_queue_reason() { return ""; }
 const char* port_path() { return "capture"; }
-void port_begin_keys() {}
+void port_begin_keys(bool) {}
 int port_finish() { return 0; }
 int port_open_preview(const char*) { return 0; }
 int port_finish_preview() { return 0; }

@@ -1,11 +1,14 @@
 // The keys: from standard input, a terminal being switched to single-key
 // input (no line editing, no echo) for the print and restored on every way
 // out: at exit, on a signal and while the program is stopped. A file or a
-// pipe on standard input gives its bytes as the keys, one per poll.
+// pipe on standard input gives its bytes as the keys, one per poll. When
+// the text itself comes from standard input, the keys come from the
+// controlling terminal, or there are none: a byte of the text is never a key.
 #include "port/keys.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +18,8 @@
 
 namespace {
 
-bool keys_at_end = false;  // end of standard input: no key will come any more
+int key_fd = STDIN_FILENO;  // where the keys come from
+bool keys_at_end = false;  // end of the keys' input: no key will come any more
 bool keys_are_terminal = false;
 volatile bool terminal_switched = false;
 termios saved_terminal;
@@ -23,11 +27,11 @@ termios saved_terminal;
 // Waits up to `milliseconds` for a byte on standard input; -1 when none.
 int next_byte_within(int milliseconds)
 {
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    pollfd p = {key_fd, POLLIN, 0};
     if (poll(&p, 1, milliseconds) <= 0 || (p.revents & POLLIN) == 0)
         return -1;
     unsigned char c;
-    return read(STDIN_FILENO, &c, 1) == 1 ? c : -1;
+    return read(key_fd, &c, 1) == 1 ? c : -1;
 }
 
 // A terminal sends cursor and function keys as ESC [ ... or ESC O x, all at
@@ -60,7 +64,7 @@ void restore_at_exit()
 void keys_restore_terminal()
 {
     if (terminal_switched)
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+        tcsetattr(key_fd, TCSANOW, &saved_terminal);
 }
 
 void keys_switch_terminal()
@@ -74,7 +78,7 @@ void keys_switch_terminal()
     // restores the terminal (restoring settings that never changed is harmless).
     terminal_switched = true;
     // TCSANOW, not TCSAFLUSH: keys typed before the print are kept.
-    tcsetattr(STDIN_FILENO, TCSANOW, &single_key);
+    tcsetattr(key_fd, TCSANOW, &single_key);
 }
 
 int read_key()
@@ -82,7 +86,7 @@ int read_key()
     unsigned char c;
     ssize_t n;
     do
-        n = read(STDIN_FILENO, &c, 1);
+        n = read(key_fd, &c, 1);
     while (n < 0 && errno == EINTR);
     if (n != 1) {
         // A terminal in single-key mode reads nothing when no key waits;
@@ -100,7 +104,7 @@ int keys_poll()
 {
     if (keys_at_end)
         return 0;
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    pollfd p = {key_fd, POLLIN, 0};
     int ready = poll(&p, 1, 0);
     if (ready <= 0)
         return 0;
@@ -111,10 +115,17 @@ int keys_poll()
     return read_key();
 }
 
-void port_begin_keys()
+void port_begin_keys(bool text_on_stdin)
 {
-    keys_are_terminal = isatty(STDIN_FILENO) != 0;
-    if (!keys_are_terminal || tcgetattr(STDIN_FILENO, &saved_terminal) != 0)
+    if (text_on_stdin) {
+        key_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (key_fd < 0) {
+            keys_at_end = true;  // no terminal: no keys
+            return;
+        }
+    }
+    keys_are_terminal = isatty(key_fd) != 0;
+    if (!keys_are_terminal || tcgetattr(key_fd, &saved_terminal) != 0)
         return;
     std::atexit(restore_at_exit);
     signals_for_terminal();

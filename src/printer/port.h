@@ -82,8 +82,10 @@ const char* port_queue_reason();
 const char* port_path();
 
 // Switches the keyboard to single-key input for the print, until the end
-// of the run or a signal.
-void port_begin_keys();
+// of the run or a signal. The keys come from standard input, or, when the
+// text comes from there (`text_on_stdin`), from the controlling terminal
+// if there is one, and else there are none.
+void port_begin_keys(bool text_on_stdin);
 
 // Writes out what is collected, closes the destination and gives the first
 // write error (0: none). A queue's job is finished, or cancelled when a part

@@ -173,6 +173,15 @@ static void finish_destinations()
     }
 }
 
+// Prints one page grid at the chosen size, its page end included. Every
+// page of a run is printed through here.
+static void print_page(char* page, int number, int pages)
+{
+    (void)number;
+    (void)pages;
+    print_at_size(page, global.selection, global.double_strike, global.cut_columns);
+}
+
 void run(int argc, char** argv)
 {
     port_start();
@@ -211,8 +220,8 @@ void run(int argc, char** argv)
     show_banner();
     show_printing_notice();
     std::fflush(screen);
-    port_begin_keys();
-    print_at_size(page, global.selection, global.double_strike, global.cut_columns);
+    port_begin_keys(false);
+    print_page(page, 1, 1);
     finish_destinations();
     std::fclose(input_file);
     std::exit(exit_printed);
