@@ -11,7 +11,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # packaged without its entry.
 file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^tessaro \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog begins with '${changelog_top}', not with an entry for ${PROJECT_VERSION}")
+  message(FATAL_ERROR "packaging/changelog does not begin with an entry for ${PROJECT_VERSION}: add one")
 endif()
 
 # Man pages and the changelog go in compressed, as Debian installs them:
