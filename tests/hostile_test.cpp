@@ -34,8 +34,12 @@ namespace {
 // ┼ in every cell: the largest upright print, far more than a pipe holds.
 const std::string full_page(6000, '\xC5');
 
-const std::string page_warning =
-    "tessaro: warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed\n";
+// The warning for a file of `pages` pages of which only the first prints.
+std::string left_out(const std::string& name, long pages)
+{
+    return "tessaro: warning: '" + name + "' has " + std::to_string(pages) +
+           " pages of 75 rows; only its first 6000 characters are printed; --pages=all prints them all\n";
+}
 
 // A double-line box and a single-line one beside it, away from the left
 // edge, over a line across the middle columns: upside down, mirrored or cut
@@ -158,11 +162,12 @@ TEST_F(hostile, input_of_any_size_prints_at_most_one_page)
         {"empty", "", {}, "", empty_band(13, 530) + page_end()},
         {"1 byte", "\xC4", {}, "", ruled_band(13) + page_end()},
         {"6000 bytes", full_page, {}, "", page},
-        {"6001 bytes", full_page + "\xC5", {}, page_warning, page},
-        {"10 MB", std::string(ten_mb, '\xC5'), {}, page_warning, page},
-        {"10 MB of UTF-8 with --utf8", repeat("\xE2\x94\xBC", ten_mb / 3), {"--utf8"}, page_warning, page},
-        {"10 MB that are not UTF-8, with --utf8", std::string(ten_mb, '\x80'), {"--utf8"}, not_utf8 + page_warning,
-         blank_page},
+        // The pages of 6000 characters, the end-of-file byte among them.
+        {"6001 bytes", full_page + "\xC5", {}, left_out("in.txt", 2), page},
+        {"10 MB", std::string(ten_mb, '\xC5'), {}, left_out("in.txt", 1748), page},
+        {"10 MB of UTF-8 with --utf8", repeat("\xE2\x94\xBC", ten_mb / 3), {"--utf8"}, left_out("in.txt", 583), page},
+        // What is left out prints as blank space: nothing to be seen is lost.
+        {"10 MB that are not UTF-8, with --utf8", std::string(ten_mb, '\x80'), {"--utf8"}, not_utf8, blank_page},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +265,9 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         unlink(path("endless").c_str());
 
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
-        EXPECT_EQ(r.err, page_warning);
+        // A FIFO cannot be read twice: the bytes read tell what is left out.
+        EXPECT_EQ(r.err, "tessaro: warning: 'endless' goes on past the 6000 characters that are printed; "
+                         "--pages=all prints every page\n");
         EXPECT_STREAM(page, contents("out.prn"));
         // What the program took: the page's bytes and no more than the C
         // library's read-ahead of one buffer.
