@@ -59,25 +59,6 @@ bool has(const std::string& text, const std::string& part)
 // line, made the ordinary way.
 class hostile : public e2e {
 protected:
-    // The stream of `args` printed into a file of the test's folder.
-    bytes print_of(std::vector<std::string> args, const launch& how = {})
-    {
-        args.push_back("--output=reference.prn");
-        result r = run(args, how);
-        EXPECT_EQ(r.exit_code(), 7) << joined(args) << ": " << shown(r);
-        bytes stream = contents("reference.prn");
-        std::remove(path("reference.prn").c_str());
-        return stream;
-    }
-
-    // The stream of a file holding `text`, printed with `options`.
-    bytes print_of_text(const std::string& text, std::vector<std::string> options)
-    {
-        put("reference.txt", text);
-        options.insert(options.begin(), "reference.txt");
-        return print_of(options);
-    }
-
     // Prints in.txt holding `text` at size 2 into out.prn with `options`: a
     // whole print (exit code 7) with the messages `err` and the stream `want`.
     void expect_print_of_text(const std::string& text, const std::vector<std::string>& options,
@@ -240,14 +221,23 @@ private:
 TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
 {
     bytes page = print_of_text(full_page, {"-2"});
+    // A FIFO cannot be read twice: the bytes read tell what is left out.
+    const std::string goes_on = "tessaro: warning: 'endless' goes on past the 6000 characters that are printed; "
+                                "--pages=all prints every page\n";
     struct {
         const char* name;
         std::string chunk;  // written over and over
         std::vector<std::string> options;
         std::size_t page_bytes;  // the input bytes that fill the page and one more character
+        std::string err;
     } cases[] = {
-        {"code page 437", std::string(4096, '\xC5'), {}, 6001},
-        {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3},
+        {"code page 437", std::string(4096, '\xC5'), {}, 6001, goes_on},
+        {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3, goes_on},
+        // Reading stops once no later page is selected: the first 6001 bytes
+        // are read ahead, then what fills the page.
+        {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1"}, 6001, ""},
+        {"UTF-8, the first page of a whole document", repeat("\xE2\x94\xBC", 1365), {"--utf8", "--pages=-1"},
+         6000 * 3, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,9 +255,7 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         unlink(path("endless").c_str());
 
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
-        // A FIFO cannot be read twice: the bytes read tell what is left out.
-        EXPECT_EQ(r.err, "tessaro: warning: 'endless' goes on past the 6000 characters that are printed; "
-                         "--pages=all prints every page\n");
+        EXPECT_EQ(r.err, c.err);
         EXPECT_STREAM(page, contents("out.prn"));
         // What the program took: the page's bytes and no more than the C
         // library's read-ahead of one buffer.
