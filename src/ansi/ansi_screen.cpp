@@ -52,6 +52,7 @@ int put_character(ansi_screen& s, char c, char* out)
     return line_feed(s, out);
 }
 
+// `value`, held within `low` and `high`.
 int clamp(int value, int low, int high)
 {
     return value < low ? low : value > high ? high : value;

@@ -50,6 +50,7 @@ long known_page_count = 0;  // the document's pages as the first pass over a fil
 
 constexpr long look_past_nul = 6000;  // how far past a NUL the warning looks for text
 
+// Names the input for the messages of the run.
 void set_label(const char* name)
 {
     if (names_standard_input(name))
@@ -64,11 +65,13 @@ int rows_per_page()
     return global.selection >= 4 ? sideways_page_rows : upright_page_rows;
 }
 
+// The plural ending of a count of pages.
 const char* plural(long n)
 {
     return n == 1 ? "" : "s";
 }
 
+// The one page block, ready for the layout; without memory the run ends (99).
 void allocate_page_block()
 {
     page = static_cast<char*>(std::malloc(page_block_size));
@@ -77,12 +80,14 @@ void allocate_page_block()
     next_page_block(page);
 }
 
+// An input that opened but cannot be read ends the run (13).
 [[noreturn]] void read_failure(int error)
 {
     message("cannot read %s: %s", label, std::strerror(error));
     std::exit(exit_no_input);
 }
 
+// A byte that holds no text: NUL, blank, line end or the end-of-file byte.
 bool is_blank_byte(unsigned char c)
 {
     return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xFF;
@@ -92,11 +97,20 @@ bool is_blank_byte(unsigned char c)
 // byte print as blank space, so leaving them out loses nothing to be seen.
 bool is_visible(unsigned char c)
 {
-    int16_t columns[5];
-    glyph_columns(c, columns);
-    return (columns[0] | columns[1] | columns[2] | columns[3] | columns[4]) != 0;
+    static bool known = false;
+    static bool has_dots[256];
+    if (!known) {
+        for (int code = 0; code < 256; code++) {
+            int16_t columns[5];
+            glyph_columns(code, columns);
+            has_dots[code] = (columns[0] | columns[1] | columns[2] | columns[3] | columns[4]) != 0;
+        }
+        known = true;
+    }
+    return has_dots[c];
 }
 
+// True when a character from `from` up to `to` puts dots on the paper.
 bool visible_from(const char* text, long from, long to)
 {
     for (long i = from; i < to; i++)
@@ -121,6 +135,7 @@ void name_decoding(const utf8_report& r, const char* where)
     }
 }
 
+// True when --strict refuses what the decoding met.
 bool decoding_refused(const utf8_report& r)
 {
     return extension.strict && (r.bad_count > 0 || r.unmappable_count > 0);
@@ -136,6 +151,7 @@ void give_hints(const char* bytes, int n, bool complete, bool raw)
         message("warning: %s looks like UTF-8 with box drawing; --utf8 prints its lines and blocks", label);
 }
 
+// The warning for the line feeds that --ansi draws askew, keeping the column.
 void hint_at_bare_line_feeds()
 {
     if (extension.ansi && source.screen.bare_line_feeds > 0)
@@ -144,6 +160,7 @@ void hint_at_bare_line_feeds()
                 label);
 }
 
+// Starts reading the text, from the input's start again when `rewind`.
 void start_text(bool rewind)
 {
     if (rewind && !rewind_input())
@@ -242,6 +259,7 @@ bool text_after_nul(const char* input, int laid_out, int bytes_read)
     return false;
 }
 
+// The warning for text after a NUL byte, which ends the text.
 void warn_of_nul()
 {
     message("warning: %s holds a NUL byte, which ends the text; what follows it is not printed", label);
