@@ -383,6 +383,8 @@ void open_pages(const char* name)
         std::exit(exit_no_input);
     allocate_page_block();
     start_text(false);
+    if (source.error != 0)
+        read_failure(source.error);  // before anything is printed, as for a plain print
     give_hints(source.ahead, source.ahead_length, source.ahead_reached_end, !extension.utf8);
     if (!input_is_regular())
         return;  // a pipe or a device is read once, page by page as the text arrives
