@@ -43,6 +43,11 @@ seeds = {
     "two_row_box_size_5": seed(["box.txt", "-5", "-d"], file=two_row_box),
     "ruled_row_escape": seed(["box.txt", "-3"], keys=b"\x1b", file=b"\xC4\r\n\xC4\r\n"),
     "empty_file_size_4": seed(["box.txt", "-4"]),
+    "manual_all_pages_size_2": seed(["box.txt", "-2", "--pages=all"], file=example("manual.txt")),
+    "manual_pages_sideways_escape": seed(["/tmp/box.txt", "--pages=1,3-", "-5"], keys=b"a\x1b",
+                                         file=example("manual.txt")),
+    "logo_ansi_size_3": seed(["box.txt", "--ansi", "-3"], file=example("logo.ans")),
+    "logo_ansi_pages_size_4": seed(["box.txt", "--ansi", "--pages=-2", "-4", "-d"], file=example("logo.ans")),
 }
 out = os.path.join(here, "corpus", "print_path")
 os.makedirs(out, exist_ok=True)
@@ -54,4 +59,8 @@ os.makedirs(utf8_out, exist_ok=True)
 for name in ("box-utf8.txt", "styles-utf8.txt"):
     with open(os.path.join(utf8_out, name), "wb") as f:
         f.write(example(name))
-print(f"{len(seeds)} print-path seeds, 2 UTF-8 seeds", file=sys.stderr)
+ansi_out = os.path.join(here, "corpus", "ansi_screen")
+os.makedirs(ansi_out, exist_ok=True)
+with open(os.path.join(ansi_out, "logo.ans"), "wb") as f:
+    f.write(example("logo.ans"))
+print(f"{len(seeds)} print-path seeds, 2 UTF-8 seeds, 1 ANSI seed", file=sys.stderr)

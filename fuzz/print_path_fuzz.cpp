@@ -1,8 +1,9 @@
 // Fuzz target over the whole print path in memory: the bytes become a
 // command line, a key sequence and the input file's contents; the run's
 // steps from the options to the page end are taken as the program takes
-// them (with --utf8 the bytes are decoded as UTF-8), and the stream is
-// checked as a printer would take it.
+// them (with --utf8 the bytes are decoded as UTF-8, with --ansi drawn on
+// the ANSI screen, with --pages cut into pages printed one by one), and the
+// stream of every page is checked as a printer would take it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "document/page_list.h"
+#include "document/text_source.h"
+#include "page/page_cutter.h"
 #include "page/page_grid.h"
 #include "port_capture.h"
 #include "run/input.h"
@@ -26,12 +30,72 @@ const char* const vocabulary[] = {
     "-d", "-D", "/d", "-m", "-M", "-c", "-c5", "-C38", "-c99", "-c-4", "-x", "-", "/0", "12", "m", "--",
     "--output=out.prn", "--output=-", "--help", "--version", "--ouput=x", "--output", "--preview=a.png",
     "--preview=a.txt", "--utf8", "--utf8", "--strict", "box.txt", "",
+    "--ansi", "--pages=all", "--pages=2", "--pages=1,3-", "--pages=-2", "--pages=0", "/tmp/box.txt", "/c12",
 };
 
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "stream check failed: %s\n", why.c_str());
     std::abort();
+}
+
+// Prints one page grid at the run's size and checks its stream.
+void print_and_check(char* page)
+{
+    int print_size = global.selection;
+    print_at_size(page, print_size, global.double_strike, global.cut_columns);
+    static const int columns_by_size[6] = {0, 500, 530, 640, 640, 640};
+    stream_shape shape;
+    shape.columns = columns_by_size[print_size];
+    shape.double_strike = global.double_strike == 1;
+    shape.size_4_feeds = print_size == 4 && global.cut_columns == 0;
+    shape.polls = poll_count();
+    shape.stopped = escape_polled();
+    std::string problem = check_stream(captured(), shape);
+    if (!problem.empty())
+        fail(problem);
+}
+
+// --pages: the text cut into pages, the selected ones printed in order
+// until Escape, each page's stream checked on its own; the pages' text
+// joined must be the whole layout, however the text was cut.
+void print_pages(std::vector<uint8_t>& file, const std::string& keys)
+{
+    static char empty[1];
+    std::FILE* in = file.empty() ? fmemopen(empty, 0, "rb") : fmemopen(file.data(), file.size(), "rb");
+    if (in == nullptr)
+        return;
+    static text_source source;
+    start_source(source, in, extension.utf8, extension.ansi, true);
+    page_cutter cutter;
+    int rows = global.selection >= 4 ? sideways_page_rows : upright_page_rows;
+    start_cutting(cutter, rows);
+    static char page[page_block_size];
+    next_page_block(page);
+    size_t key = 0;
+    long last = last_selected_page(extension.pages);
+    bool stopped = false;
+    for (bool more = true; more && !stopped && (last == 0 || cutter.made < last);) {
+        int c = source_next(source);
+        bool full = c >= 0 && cut_byte(cutter, c, page);
+        if (!full && (c < 0 || cutter.text_ended)) {
+            more = false;
+            full = finish_cutting(cutter, page);
+        }
+        if (!full)
+            continue;
+        if (std::strlen(page) > static_cast<size_t>(rows * page_columns) || page[page_limit] != 0)
+            fail("a page holds more than its rows");
+        if (page_is_selected(extension.pages, cutter.made)) {
+            reset_port();
+            if (key < keys.size())
+                queue_keys({static_cast<unsigned char>(keys[key++])});
+            print_and_check(page);
+            stopped = escape_polled();
+        }
+        next_page_block(page);
+    }
+    std::fclose(in);
 }
 
 }  // namespace
@@ -74,8 +138,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parse_extension_options(argc, argv.data()) != 0 || extension.help || extension.version)
         return 0;
 
+    if (extension.pages != nullptr) {
+        print_pages(file, keys);
+        return 0;
+    }
+
     // The run's own readers, over the bytes as a file in memory.
-    if (file.empty()) {
+    if (extension.ansi && !file.empty()) {
+        // The drawn text, read as the reader reads a file.
+        input_file = fmemopen(file.data(), file.size(), "rb");
+        if (input_file == nullptr)
+            return 0;
+        static text_source source;
+        start_source(source, input_file, extension.utf8, true, true);
+        int n = 0;
+        for (int c; n < input_limit && (c = source_next(source)) >= 0;)
+            input_text[n++] = static_cast<char>(c);
+        input_text[n] = 0;
+        std::fclose(input_file);
+        input_file = nullptr;
+    } else if (file.empty()) {
         input_text[0] = static_cast<char>(0xFF);  // what both readers store for an empty file
         input_text[1] = 0;
     } else {
@@ -101,18 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reset_port();
     for (char k : keys)
         queue_keys({static_cast<unsigned char>(k)});
-    int print_size = global.selection;
-    print_at_size(page, print_size, global.double_strike, global.cut_columns);
-
-    static const int columns_by_size[6] = {0, 500, 530, 640, 640, 640};
-    stream_shape shape;
-    shape.columns = columns_by_size[print_size];
-    shape.double_strike = global.double_strike == 1;
-    shape.size_4_feeds = print_size == 4 && global.cut_columns == 0;
-    shape.polls = poll_count();
-    shape.stopped = escape_polled();
-    std::string problem = check_stream(captured(), shape);
-    if (!problem.empty())
-        fail(problem);
+    print_and_check(page);
     return 0;
 }

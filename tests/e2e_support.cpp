@@ -165,6 +165,14 @@ launch with_output(int fd)
     return how;
 }
 
+launch with_input(const std::string& text)
+{
+    launch how;
+    how.keys = text;
+    how.new_session = true;
+    return how;
+}
+
 launch unprivileged()
 {
     launch how;
@@ -418,18 +426,22 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
         problem = std::string("pipe: ") + std::strerror(errno);
         return -1;
     }
-    // A few keys fit in the pipe: all of them wait before the program starts.
+    // All of them wait in the pipe before the program starts.
+    if (how.keys.size() > 4096)
+        fcntl(keys[1], F_SETPIPE_SZ, static_cast<int>(how.keys.size()));
     write_all(keys[1], how.keys);
     close(keys[1]);
 
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(keys[0], STDIN_FILENO);
+        dup2(how.in_fd >= 0 ? how.in_fd : keys[0], STDIN_FILENO);
         int out = how.out_fd >= 0 ? how.out_fd : open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             fail_start(report[1], capture_files);
         reset_signals();
+        if (how.new_session)
+            setsid();
         if (drop && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
             fail_start(report[1], become_nobody);
         if (chdir(dir.c_str()) != 0)
@@ -484,6 +496,25 @@ result e2e::run(const std::vector<std::string>& args, const launch& how)
         return r;
     }
     return collect(pid, how);
+}
+
+bytes e2e::print_of(std::vector<std::string> args, const launch& how, std::string* err)
+{
+    args.push_back("--output=reference.prn");
+    result r = run(args, how);
+    EXPECT_EQ(r.exit_code(), 7) << joined(args) << ": " << shown(r);
+    if (err != nullptr)
+        *err = r.err;
+    bytes stream = contents("reference.prn");
+    std::remove(path("reference.prn").c_str());
+    return stream;
+}
+
+bytes e2e::print_of_text(const std::string& text, std::vector<std::string> options)
+{
+    put("reference.txt", text);
+    options.insert(options.begin(), "reference.txt");
+    return print_of(options);
 }
 
 // --- On a terminal ----------------------------------------------------------
@@ -562,9 +593,18 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     int stream[2];
     int go[2];
     int job[2] = {-1, -1};
-    if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 || (how.as_job && pipe2(job, O_CLOEXEC) != 0)) {
+    int input[2] = {-1, -1};
+    if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 || (how.as_job && pipe2(job, O_CLOEXEC) != 0) ||
+        (how.input_on_pipe && pipe2(input, O_CLOEXEC) != 0)) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return t;
+    }
+    if (how.input_on_pipe) {
+        // All of it waits in the pipe before the program starts.
+        EXPECT_GE(fcntl(input[1], F_SETPIPE_SZ, static_cast<int>(how.input.size()) + 4096),
+                  static_cast<int>(how.input.size()));
+        write_all(input[1], how.input);
+        close(input[1]);
     }
     if (how.stream_pipe_size > 0) {
         EXPECT_GE(fcntl(stream[1], F_SETPIPE_SZ, how.stream_pipe_size), how.stream_pipe_size) << std::strerror(errno);
@@ -590,6 +630,8 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
         while (read(go[0], &c, 1) < 0 && errno == EINTR) {
         }
         dup2(stream[1], STDOUT_FILENO);
+        if (how.input_on_pipe)
+            dup2(input[0], STDIN_FILENO);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         reset_signals();
@@ -601,6 +643,8 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     }
     close(stream[1]);
     close(go[0]);
+    if (how.input_on_pipe)
+        close(input[0]);
     if (how.as_job)
         close(job[1]);
     if (t.pid < 0) {

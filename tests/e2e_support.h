@@ -68,7 +68,9 @@ struct launch {
     const char* locale = "C";  // LC_ALL
     std::string preload;       // LD_PRELOAD
     int out_fd = -1;           // standard output: this descriptor instead of a capture file
+    int in_fd = -1;            // standard input: this descriptor instead of the pipe of `keys`
     bool unprivileged = false; // when the tests run as root: as the user nobody
+    bool new_session = false;  // in a session of its own, without a controlling terminal
     // More of the environment: NAME=value settings, each in place of the
     // test's own NAME, and the test's variables that the run goes without,
     // by how they begin ("LPDEST=" for one, "CUPS_" for a family).
@@ -80,6 +82,9 @@ launch with_keys(const std::string& keys);
 launch with_locale(const char* locale);
 launch with_preload(const std::string& library);
 launch with_output(int fd);
+// Standard input from the pipe of `text`, in a session without a
+// controlling terminal: text for "-" and no terminal to take keys from.
+launch with_input(const std::string& text);
 // Where root may open anything, a run that must meet the permission checks
 // runs as nobody (uid and gid 65534), in a folder made traversable for it.
 launch unprivileged();
@@ -133,6 +138,13 @@ protected:
     // and stall it.
     result run(const std::vector<std::string>& args, const launch& how = {});
 
+    // The stream of `args` printed into a file of the folder; the run must
+    // end with 7. Its messages go to `err` when that is given.
+    bytes print_of(std::vector<std::string> args, const launch& how = {}, std::string* err = nullptr);
+
+    // The stream of a file holding `text`, printed with `options`.
+    bytes print_of_text(const std::string& text, std::vector<std::string> options);
+
     // The two halves of run(), for a test that works a pipe while the
     // program runs: spawn() gives the process id, or -1 with the reason in
     // `problem`; collect() waits for it and gathers what it wrote.
@@ -162,6 +174,10 @@ struct terminal_launch {
     // terminal forks the program into a process group of its own and gives
     // it the foreground, so that Ctrl-Z (SIGTSTP) really stops it.
     bool as_job = false;
+    // Standard input: these bytes on a pipe, then its end, while the
+    // terminal stays the controlling one; else the terminal itself.
+    bool input_on_pipe = false;
+    std::string input;
 };
 
 // Where the two settings differ, by field; "" when they are the same.

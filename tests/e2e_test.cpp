@@ -379,6 +379,10 @@ TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
         {"only options: the first is the file name", {"-2", "-d", "--output=out.prn"}, file_not_found, "", {}},
         {"texts on stderr beside --output=-", {"missing.txt", "--output=-"}, "", file_not_found, {}},
         {"a folder", {"folder", "-2", "--output=out.prn"}, "", "", {"folder", std::strerror(EISDIR)}},
+        {"a folder, its pages", {"folder", "-2", "--pages=all", "--output=out.prn"}, "", "",
+         {"folder", std::strerror(EISDIR)}},
+        {"a folder, drawn as ANSI art", {"folder", "-2", "--ansi", "--output=out.prn"}, "", "",
+         {"folder", std::strerror(EISDIR)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

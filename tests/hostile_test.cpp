@@ -34,8 +34,12 @@ namespace {
 // ┼ in every cell: the largest upright print, far more than a pipe holds.
 const std::string full_page(6000, '\xC5');
 
-const std::string page_warning =
-    "tessaro: warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed\n";
+// The warning for a file of `pages` pages of which only the first prints.
+std::string left_out(const std::string& name, long pages)
+{
+    return "tessaro: warning: '" + name + "' has " + std::to_string(pages) +
+           " pages of 75 rows; only its first 6000 characters are printed; --pages=all prints them all\n";
+}
 
 // A double-line box and a single-line one beside it, away from the left
 // edge, over a line across the middle columns: upside down, mirrored or cut
@@ -55,25 +59,6 @@ bool has(const std::string& text, const std::string& part)
 // line, made the ordinary way.
 class hostile : public e2e {
 protected:
-    // The stream of `args` printed into a file of the test's folder.
-    bytes print_of(std::vector<std::string> args, const launch& how = {})
-    {
-        args.push_back("--output=reference.prn");
-        result r = run(args, how);
-        EXPECT_EQ(r.exit_code(), 7) << joined(args) << ": " << shown(r);
-        bytes stream = contents("reference.prn");
-        std::remove(path("reference.prn").c_str());
-        return stream;
-    }
-
-    // The stream of a file holding `text`, printed with `options`.
-    bytes print_of_text(const std::string& text, std::vector<std::string> options)
-    {
-        put("reference.txt", text);
-        options.insert(options.begin(), "reference.txt");
-        return print_of(options);
-    }
-
     // Prints in.txt holding `text` at size 2 into out.prn with `options`: a
     // whole print (exit code 7) with the messages `err` and the stream `want`.
     void expect_print_of_text(const std::string& text, const std::vector<std::string>& options,
@@ -158,11 +143,12 @@ TEST_F(hostile, input_of_any_size_prints_at_most_one_page)
         {"empty", "", {}, "", empty_band(13, 530) + page_end()},
         {"1 byte", "\xC4", {}, "", ruled_band(13) + page_end()},
         {"6000 bytes", full_page, {}, "", page},
-        {"6001 bytes", full_page + "\xC5", {}, page_warning, page},
-        {"10 MB", std::string(ten_mb, '\xC5'), {}, page_warning, page},
-        {"10 MB of UTF-8 with --utf8", repeat("\xE2\x94\xBC", ten_mb / 3), {"--utf8"}, page_warning, page},
-        {"10 MB that are not UTF-8, with --utf8", std::string(ten_mb, '\x80'), {"--utf8"}, not_utf8 + page_warning,
-         blank_page},
+        // The pages of 6000 characters, the end-of-file byte among them.
+        {"6001 bytes", full_page + "\xC5", {}, left_out("in.txt", 2), page},
+        {"10 MB", std::string(ten_mb, '\xC5'), {}, left_out("in.txt", 1748), page},
+        {"10 MB of UTF-8 with --utf8", repeat("\xE2\x94\xBC", ten_mb / 3), {"--utf8"}, left_out("in.txt", 583), page},
+        // What is left out prints as blank space: nothing to be seen is lost.
+        {"10 MB that are not UTF-8, with --utf8", std::string(ten_mb, '\x80'), {"--utf8"}, not_utf8, blank_page},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,14 +221,23 @@ private:
 TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
 {
     bytes page = print_of_text(full_page, {"-2"});
+    // A FIFO cannot be read twice: the bytes read tell what is left out.
+    const std::string goes_on = "tessaro: warning: 'endless' goes on past the 6000 characters that are printed; "
+                                "--pages=all prints every page\n";
     struct {
         const char* name;
         std::string chunk;  // written over and over
         std::vector<std::string> options;
         std::size_t page_bytes;  // the input bytes that fill the page and one more character
+        std::string err;
     } cases[] = {
-        {"code page 437", std::string(4096, '\xC5'), {}, 6001},
-        {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3},
+        {"code page 437", std::string(4096, '\xC5'), {}, 6001, goes_on},
+        {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3, goes_on},
+        // Reading stops once no later page is selected: the first 6001 bytes
+        // are read ahead, then what fills the page.
+        {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1"}, 6001, ""},
+        {"UTF-8, the first page of a whole document", repeat("\xE2\x94\xBC", 1365), {"--utf8", "--pages=-1"},
+         6000 * 3, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +255,7 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         unlink(path("endless").c_str());
 
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
-        EXPECT_EQ(r.err, page_warning);
+        EXPECT_EQ(r.err, c.err);
         EXPECT_STREAM(page, contents("out.prn"));
         // What the program took: the page's bytes and no more than the C
         // library's read-ahead of one buffer.

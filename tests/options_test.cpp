@@ -35,14 +35,42 @@ parsed parse(std::vector<std::string> words)
     return {file, global.selection, global.mirror, global.double_strike, global.cut_columns};
 }
 
+struct option_case {
+    std::vector<std::string> words;
+    parsed want;
+};
+
+// The command line as it was typed, for the trace of a failed case.
+std::string typed(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& w : words)
+        line += w + " ";
+    return line;
+}
+
+// Runs the pass over the --name options on the words, after the program's name.
+int parse_extensions(std::vector<std::string>& words)
+{
+    std::vector<char*> argv{nullptr};
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    return parse_extension_options(static_cast<int>(argv.size()), argv.data());
+}
+
+void expect_parsed(const std::vector<option_case>& cases)
+{
+    for (const option_case& c : cases) {
+        SCOPED_TRACE(typed(c.words));
+        EXPECT_EQ(parse(c.words), c.want);
+    }
+}
+
 }  // namespace
 
 TEST(parse_options, command_lines)
 {
-    struct option_case {
-        std::vector<std::string> words;
-        parsed want;
-    } cases[] = {
+    expect_parsed({
         {{"x.txt"}, {1, 3, 0, 0, 0}},
         {{"-3"}, {1, 3, 0, 0, 0}},  // one argument is always the file name
         {{"-5"}, {1, 3, 0, 0, 0}},
@@ -65,17 +93,46 @@ TEST(parse_options, command_lines)
         {{"-c40000", "x"}, {2, 3, 0, 0, 38}},
         {{"-c 12", "x"}, {2, 3, 0, 0, 12}},
         {{"-c+9", "x"}, {2, 3, 0, 0, 9}},
-        {{"-x", "-", "/0", "x"}, {4, 3, 0, 0, 0}},
+        {{"-x", "/", "/0", "x"}, {4, 3, 0, 0, 0}},
         {{"--output=a", "x"}, {2, 3, 0, 0, 0}},  // a --name option is passed over
         {{"-55", "-dx", "x"}, {3, 5, 0, 1, 0}},  // only the letter counts
-    };
-    for (const option_case& c : cases) {
-        std::string line;
-        for (const std::string& w : c.words)
-            line += w + " ";
-        SCOPED_TRACE(line);
-        EXPECT_EQ(parse(c.words), c.want);
-    }
+    });
+}
+
+// On Linux every absolute path begins with '/': only a lone '/', '/' and
+// one character, and /c or /C with digits are options.
+TEST(parse_options, slash_begins_an_option_only_in_its_dos_forms)
+{
+    expect_parsed({
+        {{"/home/u/art.txt", "-2"}, {1, 2, 0, 0, 0}},
+        {{"-2", "/home/u/art.txt"}, {2, 2, 0, 0, 0}},
+        {{"/d", "/tmp/x", "/m"}, {2, 3, 1, 1, 0}},
+        {{"/c12", "/5", "/x.txt"}, {3, 5, 0, 0, 12}},
+        {{"/C7", "/tmp/a", "/tmp/b"}, {3, 3, 0, 0, 7}},  // the last name wins
+        {{"/c", "x"}, {2, 3, 0, 0, 0}},                  // /c alone: no columns
+        {{"/", "x"}, {2, 3, 0, 0, 0}},                   // a lone '/' is passed over
+        {{"/0", "/x", "x"}, {3, 3, 0, 0, 0}},            // two characters: an option, though unknown
+        {{"/c12x", "-2"}, {1, 2, 0, 0, 0}},              // more than digits after /c: a name
+        {{"/c-4", "-2"}, {1, 2, 0, 0, 0}},
+        {{"/dx", "-2"}, {1, 2, 0, 0, 0}},
+        {{"/55", "-1"}, {1, 1, 0, 0, 0}},
+        {{"/usr", "/1"}, {1, 1, 0, 0, 0}},
+        {{"/tmp/x"}, {1, 3, 0, 0, 0}},
+        {{"/3"}, {1, 3, 0, 0, 0}},  // one argument is the file name
+    });
+}
+
+// A lone '-' is a file name: the text on standard input.
+TEST(parse_options, lone_dash_names_standard_input)
+{
+    expect_parsed({
+        {{"-"}, {1, 3, 0, 0, 0}},
+        {{"-", "-2"}, {1, 2, 0, 0, 0}},
+        {{"-d", "-", "-5"}, {2, 5, 0, 1, 0}},
+        {{"x.txt", "-"}, {2, 3, 0, 0, 0}},  // the last name wins
+        {{"-", "x.txt"}, {2, 3, 0, 0, 0}},
+        {{"--", "-2"}, {1, 2, 0, 0, 0}},    // "--" stays an option
+    });
 }
 
 TEST(parse_options, cut_count_of_any_length_saturates)
@@ -117,13 +174,12 @@ TEST(parse_extension_options, names_and_values)
         {{"x", "--output="}, 64, nullptr, false, false},
         {{"x", "--help=yes"}, 64, nullptr, false, false},
         {{"x", "--", "-2"}, 0, nullptr, false, false},  // "--" alone is a single-dash option
+        {{"x", "--pages"}, 64, nullptr, false, false},
+        {{"x", "--ansi=yes"}, 64, nullptr, false, false},
     };
     for (extension_case& c : cases) {
         SCOPED_TRACE(c.words.back());
-        std::vector<char*> argv{nullptr};
-        for (std::string& w : c.words)
-            argv.push_back(w.data());
-        EXPECT_EQ(parse_extension_options(static_cast<int>(argv.size()), argv.data()), c.result);
+        EXPECT_EQ(parse_extensions(c.words), c.result);
         if (c.result != 0) {
             EXPECT_NE(extension.bad, nullptr);
             continue;
@@ -154,19 +210,42 @@ TEST(parse_extension_options, printer_and_its_queue)
         {{"x", "--printers"}, 64, false, nullptr, "--printers"},
     };
     for (printer_case& c : cases) {
-        std::string line;
-        for (const std::string& w : c.words)
-            line += w + " ";
-        SCOPED_TRACE(line);
-        std::vector<char*> argv{nullptr};
-        for (std::string& w : c.words)
-            argv.push_back(w.data());
-        ASSERT_EQ(parse_extension_options(static_cast<int>(argv.size()), argv.data()), c.result);
+        SCOPED_TRACE(typed(c.words));
+        ASSERT_EQ(parse_extensions(c.words), c.result);
         if (c.result != 0) {
             EXPECT_STREQ(extension.bad, c.bad);
             continue;
         }
         EXPECT_EQ(extension.printer, c.printer);
         EXPECT_STREQ(extension.queue, c.queue);
+    }
+}
+
+TEST(parse_extension_options, pages_and_ansi)
+{
+    struct pages_case {
+        std::vector<std::string> words;
+        int result;
+        const char* pages;  // the list kept; null: none
+        bool ansi;
+    } cases[] = {
+        {{"x", "--pages=all"}, 0, "all", false},
+        {{"--pages=1,3-4", "x", "--ansi"}, 0, "1,3-4", true},
+        {{"x", "--pages=2", "--pages=5-"}, 0, "5-", false},  // the last one counts
+        {{"x", "--ansi"}, 0, nullptr, true},
+        {{"x", "--pages="}, 64, nullptr, false},
+        {{"x", "--pages=0"}, 64, nullptr, false},
+        {{"x", "--pages=4-2"}, 64, nullptr, false},
+        {{"x", "--pages=1,,2"}, 64, nullptr, false},
+    };
+    for (pages_case& c : cases) {
+        SCOPED_TRACE(typed(c.words));
+        ASSERT_EQ(parse_extensions(c.words), c.result);
+        if (c.result != 0) {
+            EXPECT_NE(std::string(extension.bad).find("--pages"), std::string::npos);
+            continue;
+        }
+        EXPECT_STREQ(extension.pages, c.pages);
+        EXPECT_EQ(extension.ansi, c.ansi);
     }
 }

@@ -67,6 +67,11 @@ bool escape_polled()
     return escaped;
 }
 
+bool escape_was_pressed()
+{
+    return escaped;
+}
+
 int poll_escape()
 {
     polls++;

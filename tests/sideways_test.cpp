@@ -374,35 +374,25 @@ TEST_F(sideways_print, sizes_4_and_5)
     }
 }
 
-// A page text of more than 2000 characters prints its first 24 rows; rows
-// after them that hold more than blanks and the end-of-file byte are
-// reported as left out.
+// A page text of more than 2000 characters prints its first 24 rows,
+// whatever the rows after them hold; the run warns of those (end to end).
 TEST_F(sideways_print, page_longer_than_25_rows)
 {
     struct long_case {
         const char* what;
         std::string rows_after_24;
-        bool warns;
     } cases[] = {
-        {"text in row 25", row(spaces(40) + "\xC4") + spaces(400), true},
-        {"text in the last row", spaces(480) + "\xC4", true},
-        {"only blanks and the end-of-file byte", spaces(479) + "\xFF", false},
+        {"text in row 25", row(spaces(40) + "\xC4") + spaces(400)},
+        {"text in the last row", spaces(480) + "\xC4"},
+        {"only blanks and the end-of-file byte", spaces(479) + "\xFF"},
     };
     for (const long_case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_port();
         page_block page(box_rows(0) + spaces(22 * 80) + c.rows_after_24);
         ASSERT_GT(std::strlen(page.text), 2000u);
-
-        testing::internal::CaptureStderr();
         print_at_size(page.text, 5, 0, 0);
-        std::string warning = testing::internal::GetCapturedStderr();
-
         EXPECT_STREAM(box_stream(false, false), captured());
-        if (c.warns)
-            EXPECT_NE(warning.find("only the first 24 rows are printed"), std::string::npos) << warning;
-        else
-            EXPECT_EQ(warning, "");
     }
 }
 

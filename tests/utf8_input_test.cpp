@@ -175,3 +175,29 @@ TEST(read_utf8_input, limit_counts_code_page_437_bytes)
     EXPECT_EQ(read_through_file("", 6001, r), "\xFF");
     EXPECT_EQ(read_through_file("\xEF\xBB\xBF", 6001, r), "\xFF");
 }
+
+// The hint at --utf8: valid UTF-8 that holds box drawing, blocks or shades.
+TEST(utf8_hint, valid_utf8_with_box_drawing)
+{
+    struct hint_case {
+        const char* name;
+        std::string bytes;
+        bool complete;
+        bool hint;
+    } cases[] = {
+        {"box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", true, true},
+        {"the last of them, U+259F", "ab \xE2\x96\x9F", true, true},
+        {"past them, U+25A0", "ab \xE2\x96\xA0", true, false},
+        {"before them, U+24FF", "\xE2\x93\xBF", true, false},
+        {"UTF-8 without box drawing", "caf\xC3\xA9 \xE2\x86\x92", true, false},
+        {"plain ASCII", "+--+\n|  |\n", true, false},
+        {"code page 437 box drawing is no UTF-8", "\xDA\xC4\xBF\r\n", true, false},
+        {"one bad byte among them", "\xE2\x94\x80\xC4", true, false},
+        {"a sequence cut off by the end of what was read", "\xE2\x94\x80\xE2\x94", false, true},
+        {"cut off at the file's end", "\xE2\x94\x80\xE2\x94", true, false},
+    };
+    for (const hint_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_utf8_box_drawing(c.bytes.data(), static_cast<int>(c.bytes.size()), c.complete), c.hint);
+    }
+}

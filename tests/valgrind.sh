@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Memcheck over whole runs of the built program: every size, double strike,
-# sideways with the row order kept and columns cut, UTF-8 input, and the
-# ways out before the end of the page (Escape on standard input, a printer
-# that takes no byte, a file that is not there). Any memory error or a
+# sideways with the row order kept and columns cut, UTF-8 input, whole
+# documents, ANSI art, text on standard input, and the ways out before the
+# end of the page (Escape on standard input, a printer that takes no byte, a
+# file that is not there). Any memory error or a
 # definite leak fails the test; memory still held at exit is no fault, since
 # a run ends with exit().
 #
@@ -23,7 +24,7 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-valgrind-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cp "$examples/box.txt" "$examples/table.txt" "$examples/box-utf8.txt" "$work/"
+cp "$examples/box.txt" "$examples/table.txt" "$examples/box-utf8.txt" "$examples/manual.txt" "$examples/logo.ans" "$work/"
 printf '\033' >"$work/escape.key"
 cd "$work" || exit 2
 
@@ -55,6 +56,13 @@ run 7 /dev/null box.txt -4 -d -m --output=out.prn
 run 7 /dev/null box-utf8.txt -2 --utf8 --output=out.prn
 run 7 /dev/null box-utf8.txt -5 --utf8 --strict --output=out.prn
 run 7 escape.key table.txt -3 --output=out.prn
+run 7 /dev/null manual.txt -2 --output=out.prn
+run 7 /dev/null manual.txt -2 --pages=all --output=out.prn
+run 7 /dev/null manual.txt -5 -c3 --pages=2,4- --output=out.prn
+run 7 escape.key manual.txt -2 --pages=all --output=out.prn
+run 7 manual.txt - -3 --pages=1-2 --output=out.prn
+run 7 /dev/null logo.ans --ansi -3 --output=out.prn
+run 7 /dev/null logo.ans --ansi --utf8 -4 --pages=all --output=out.prn
 run 74 /dev/null table.txt -2 --output=/dev/full
 run 13 /dev/null missing.txt -2 --output=out.prn
 run 0 /dev/null --help

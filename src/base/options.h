@@ -22,6 +22,8 @@ struct extension_options {
     const char* queue;   // --printer=QUEUE; null: CUPS's default destination
     bool utf8;           // --utf8: the input file is UTF-8
     bool strict;         // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
+    bool ansi;           // --ansi: the text is drawn on an ANSI screen first
+    const char* pages;   // --pages=LIST: the pages of the whole document to print; null: the first page only
     bool help;           // --help
     bool version;        // --version
     const char* bad;     // the first argument that is no known --name, or null

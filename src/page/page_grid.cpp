@@ -5,38 +5,19 @@
 #include <cstring>
 
 #include "base/check.h"
+#include "page/page_cutter.h"
 
 int lay_out_page(const char* input, char* page)
 {
-    int column = 0;
-    int out = 0;
+    // The first page of the text; past 6000 characters the rest of the
+    // input is dropped and the terminator stands at position 6000.
+    page_cutter cutter;
+    start_cutting(cutter, upright_page_rows);
     int n = 0;
-    // Every write checks the page limit: past 6000 characters the rest of
-    // the input is dropped and the terminator stands at position 6000.
-    auto put = [&](char c) {
-        if (out < page_limit)
-            page[out++] = c;
-        if (++column == page_columns)
-            column = 0;
-    };
-    for (; n < page_limit && input[n] != 0 && out < page_limit; n++) {
-        unsigned char c = static_cast<unsigned char>(input[n]);
-        if (c == '\t') {
-            int spaces = 8 - column % 8;
-            for (int s = 0; s < spaces; s++)
-                put(' ');
-        } else if (c == '\n') {
-            int spaces = page_columns - column;
-            for (int s = 0; s < spaces && out < page_limit; s++)
-                page[out++] = ' ';
-            column = 0;
-        } else if (c == '\r') {
-            // nothing: CR LF and LF end a row alike
-        } else {
-            put(static_cast<char>(c));
-        }
-    }
-    page[out] = 0;
+    while (n < page_limit && input[n] != 0)
+        if (cut_byte(cutter, static_cast<unsigned char>(input[n++]), page))
+            return n;
+    page[cutter.used] = 0;
     return n;
 }
 

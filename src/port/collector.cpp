@@ -18,6 +18,7 @@ namespace {
 unsigned char out_buffer[16384];
 size_t out_used = 0;
 int write_error = 0;  // the first failed write's error number; 0 while all is well
+bool escaped = false;  // a poll has reported Escape
 
 // Any failure but an interruption is kept and ends the print.
 void flush_output()
@@ -78,9 +79,16 @@ int poll_escape()
 {
     if (out_used > 0)
         flush_output();
-    if (write_error != 0 || signals_pending_stop() != 0)
-        return escape_key;  // the printer takes no more, or the run is ending: stop at once
-    return keys_poll();
+    // The printer takes no more, or the run is ending: stop at once.
+    int key = write_error != 0 || signals_pending_stop() != 0 ? escape_key : keys_poll();
+    if (key == escape_key)
+        escaped = true;
+    return key;
+}
+
+bool escape_was_pressed()
+{
+    return escaped;
 }
 
 int collector_flush()

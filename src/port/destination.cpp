@@ -108,7 +108,10 @@ destination_problem port_check_destination(const char* path, const char* input_n
         return destination_is_terminal;
     struct stat input_status;
     struct stat output_status;
-    if (stat(input_name, &input_status) != 0)
+    // Text on standard input ("-") can be overwritten only when it is a file.
+    bool from_stdin = input_name[0] == '-' && input_name[1] == 0;
+    if (from_stdin ? fstat(STDIN_FILENO, &input_status) != 0 || !S_ISREG(input_status.st_mode)
+                   : stat(input_name, &input_status) != 0)
         return destination_fine;  // no input file: nothing to overwrite
     int found = to_stdout ? fstat(STDOUT_FILENO, &output_status)
                           : stat(path != nullptr ? path : "/dev/lp0", &output_status);

@@ -45,6 +45,9 @@ int read_key();
 // printout stops at once.
 int poll_escape();
 
+// True once a poll has reported Escape: no later page is printed.
+bool escape_was_pressed();
+
 // The bit-image command letter of a density number; 0 for none.
 int density_letter(int density);
 

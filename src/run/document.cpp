@@ -1,6 +1,8 @@
-// The text of a run: the input file read with its end-of-file byte (as
-// UTF-8 with --utf8), laid out as the page grid in the one page block, with
-// a warning for text that the page leaves out.
+// The text of a run: read from a file or standard input (as UTF-8 with
+// --utf8, drawn on an ANSI screen with --ansi), laid out as the page grid in
+// the one page block, either as its first page only or, with --pages, page
+// by page as the text arrives; with the warnings for text that the print
+// leaves out and the hints at options that the file seems to want.
 #include "run/document.h"
 
 #include <cerrno>
@@ -8,86 +10,424 @@
 #include <cstring>
 
 #include "base/options.h"
+#include "document/page_list.h"
+#include "document/text_source.h"
+#include "glyphs/glyph_table.h"
+#include "page/page_cutter.h"
 #include "page/page_grid.h"
 #include "run/input.h"
 #include "run/run.h"
 #include "run/screen.h"
 #include "text/utf8_input.h"
 
+namespace {
+
 // The page block. Every way out of a run ends in exit() with the block still
 // in use, and it is held here rather than in a local so that it stays
 // reachable until then, whatever the optimizer does with the local's place.
-static char* page = nullptr;
+char* page = nullptr;
 
-// True when the input that the layout did not reach holds more than line
-// ends, blanks and the end-of-file byte: text that the page cannot hold.
-static bool text_was_dropped(const char* input, int laid_out, int bytes_read)
+// The input as messages name it: 'NAME' in quotes, or standard input.
+char label[4096 + 8];
+
+// The text read a byte at a time: for --pages, for --ansi, and for counting
+// the pages of the whole document.
+text_source source;
+page_cutter cutter;
+
+// How far the pages of a --pages run have come.
+struct page_run {
+    bool text_done;       // the text has ended: no page after the last one made
+    long page_count;      // the document's pages, once the text has ended; else 0
+    bool judging;         // the first pass over a file, which prints nothing
+    bool checked_before;  // a first pass over the file has said all there is to say
+    bool refused;         // --strict refuses the page that came next
+    bool read_failed;
+    bool decoding_named;  // the first bad byte of a printed page has been named
+};
+page_run pages_state{};
+long known_page_count = 0;  // the document's pages as the first pass over a file found them; 0: not known
+
+constexpr long look_past_nul = 6000;  // how far past a NUL the warning looks for text
+
+// Names the input for the messages of the run.
+void set_label(const char* name)
 {
-    // A file of exactly 6000 bytes fills the buffer too, its last byte
-    // being the end-of-file byte; only one whose end was not met is longer.
-    if (bytes_read >= input_limit && !std::feof(input_file))
-        return true;  // the file is longer than the page can ever hold
-    for (const char* p = input + laid_out; *p != 0; p++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
-            return true;
+    if (names_standard_input(name))
+        std::snprintf(label, sizeof label, "standard input");
+    else
+        std::snprintf(label, sizeof label, "'%s'", name);
+}
+
+// Rows of a page at the run's size: sideways prints hold 24.
+int rows_per_page()
+{
+    return global.selection >= 4 ? sideways_page_rows : upright_page_rows;
+}
+
+// The plural ending of a count of pages.
+const char* plural(long n)
+{
+    return n == 1 ? "" : "s";
+}
+
+// The one page block, ready for the layout; without memory the run ends (99).
+void allocate_page_block()
+{
+    page = static_cast<char*>(std::malloc(page_block_size));
+    if (page == nullptr)
+        out_of_memory();
+    next_page_block(page);
+}
+
+// An input that opened but cannot be read ends the run (13).
+[[noreturn]] void read_failure(int error)
+{
+    message("cannot read %s: %s", label, std::strerror(error));
+    std::exit(exit_no_input);
+}
+
+// A byte that holds no text: NUL, blank, line end or the end-of-file byte.
+bool is_blank_byte(unsigned char c)
+{
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xFF;
+}
+
+// A character that puts dots on the paper. Letters and the end-of-file
+// byte print as blank space, so leaving them out loses nothing to be seen.
+bool is_visible(unsigned char c)
+{
+    static bool known = false;
+    static bool has_dots[256];
+    if (!known) {
+        for (int code = 0; code < 256; code++) {
+            int16_t columns[5];
+            glyph_columns(code, columns);
+            has_dots[code] = (columns[0] | columns[1] | columns[2] | columns[3] | columns[4]) != 0;
+        }
+        known = true;
     }
+    return has_dots[c];
+}
+
+// True when a character from `from` up to `to` puts dots on the paper.
+bool visible_from(const char* text, long from, long to)
+{
+    for (long i = from; i < to; i++)
+        if (is_visible(static_cast<unsigned char>(text[i])))
+            return true;
     return false;
+}
+
+// Says what the UTF-8 decoding met, `where` adding to the message; under
+// --strict that is a refusal.
+void name_decoding(const utf8_report& r, const char* where)
+{
+    if (r.bad_count > 0) {
+        message("%s%s is not valid UTF-8 at line %ld, column %ld (byte 0x%02X)%s%s",
+                extension.strict ? "" : "warning: ", label, r.bad_line, r.bad_column,
+                static_cast<unsigned>(r.bad_byte), extension.strict ? "" : "; such bytes print as blank space", where);
+    }
+    if (extension.strict && r.unmappable_count > 0) {
+        message("%s line %ld, column %ld: U+%04X has no code page 437 form (%ld such characters)%s", label,
+                r.unmappable_line, r.unmappable_column, static_cast<unsigned>(r.unmappable_code), r.unmappable_count,
+                where);
+    }
+}
+
+// True when --strict refuses what the decoding met.
+bool decoding_refused(const utf8_report& r)
+{
+    return extension.strict && (r.bad_count > 0 || r.unmappable_count > 0);
+}
+
+// The hints at options that the input's first bytes suggest: escape
+// sequences want --ansi, UTF-8 box drawing wants --utf8.
+void give_hints(const char* bytes, int n, bool complete, bool raw)
+{
+    if (!extension.ansi && memmem(bytes, static_cast<size_t>(n), "\x1B[", 2) != nullptr)
+        message("warning: %s holds ANSI escape sequences (ESC [); --ansi draws it as a DOS screen shows it", label);
+    if (!extension.utf8 && raw && is_utf8_box_drawing(bytes, n, complete))
+        message("warning: %s looks like UTF-8 with box drawing; --utf8 prints its lines and blocks", label);
+}
+
+// The warning for the line feeds that --ansi draws askew, keeping the column.
+void hint_at_bare_line_feeds()
+{
+    if (extension.ansi && source.screen.bare_line_feeds > 0)
+        message("warning: %s has lines that end in LF alone; under --ansi a line feed keeps the column, as on a "
+                "DOS screen, so those lines print askew (CR LF line ends begin each line at column 0)",
+                label);
+}
+
+// Starts reading the text, from the input's start again when `rewind`.
+void start_text(bool rewind)
+{
+    if (rewind && !rewind_input())
+        read_failure(errno);
+    start_source(source, input_file, extension.utf8, extension.ansi, input_is_regular());
+    start_cutting(cutter, rows_per_page());
+}
+
+// Lays out the next page of the text in the block. False when the text
+// has no more pages. The decoding is judged page by page.
+bool make_page()
+{
+    if (pages_state.text_done)
+        return false;
+    next_page_block(page);
+    source.decoder.report = utf8_report{};
+    for (;;) {
+        int c = source_next(source);
+        if (c >= 0 && cut_byte(cutter, c, page))
+            return true;
+        if (c < 0 || cutter.text_ended) {
+            pages_state.read_failed = source.error != 0;
+            bool made = finish_cutting(cutter, page);
+            pages_state.text_done = true;
+            pages_state.page_count = cutter.made;
+            return made && !pages_state.read_failed;
+        }
+    }
+}
+
+// The whole document laid out with the run's rows per page, read again
+// from its start: how many pages it has, and whether it holds a visible
+// character after the first `printed` characters.
+long count_pages(long printed, bool& visible_after)
+{
+    start_text(true);
+    pages_state = page_run{};
+    static char scratch[page_block_size];
+    char* kept = page;
+    page = scratch;
+    visible_after = false;
+    while (make_page()) {
+        long from = cutter.made == 1 ? printed : 0;
+        if (!visible_after)
+            visible_after = visible_from(page, from, static_cast<long>(std::strlen(page)));
+    }
+    page = kept;
+    if (pages_state.read_failed)
+        read_failure(source.error);
+    return pages_state.page_count;
+}
+
+// The warning for text that the first page, printed alone, leaves out.
+// For a regular file the pages are counted; other inputs are judged by the
+// bytes read.
+void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool input_at_end)
+{
+    long length = static_cast<long>(std::strlen(page));
+    long printed = length < rows_per_page() * page_columns ? length : rows_per_page() * page_columns;
+    bool visible = visible_from(page, printed, length);
+    bool ended = input_at_end;
+    for (int n = laid_out; n < bytes_read && !visible; n++) {
+        if (input[n] == 0) {
+            ended = true;  // the text ends at a NUL: what follows is the NUL warning's
+            break;
+        }
+        visible = is_visible(static_cast<unsigned char>(input[n]));
+    }
+    if (!visible && ended)
+        return;
+    if (input_is_regular()) {
+        long pages = count_pages(printed, visible);
+        if (visible)
+            message("warning: %s has %ld page%s of %d rows; only its first %ld characters are printed; "
+                    "--pages=all prints %s",
+                    label, pages, plural(pages), rows_per_page(), printed, pages == 1 ? "it whole" : "them all");
+    } else if (visible) {
+        message("warning: %s goes on past the %ld characters that are printed; --pages=all prints every page",
+                label, printed);
+    } else {
+        message("warning: %s may go on past the %ld characters that are printed (only the first %d bytes of "
+                "its text are laid out); --pages=all prints every page",
+                label, printed, page_limit);
+    }
 }
 
 // True when the layout stopped at a NUL byte, which ends the page text,
 // and text follows it in the input: that text is not printed either.
-static bool text_after_nul(const char* input, int laid_out, int bytes_read)
+bool text_after_nul(const char* input, int laid_out, int bytes_read)
 {
     if (laid_out >= bytes_read || input[laid_out] != 0)
         return false;
-    for (int n = laid_out + 1; n < bytes_read; n++) {
-        unsigned char c = static_cast<unsigned char>(input[n]);
-        if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
+    for (int n = laid_out + 1; n < bytes_read; n++)
+        if (!is_blank_byte(static_cast<unsigned char>(input[n])))
             return true;
-    }
     return false;
 }
 
-// Says what the UTF-8 decoding met; under --strict that ends the run.
-static void check_decoding(const char* name, const utf8_report& r)
+// The warning for text after a NUL byte, which ends the text.
+void warn_of_nul()
 {
-    if (r.bad_count > 0) {
-        message("%s'%s' is not valid UTF-8 at line %ld, column %ld (byte 0x%02X)%s", extension.strict ? "" : "warning: ",
-                name, r.bad_line, r.bad_column, static_cast<unsigned>(r.bad_byte),
-                extension.strict ? "" : "; such bytes print as blank space");
-    }
-    if (extension.strict && r.unmappable_count > 0) {
-        message("'%s' line %ld, column %ld: U+%04X has no code page 437 form (%ld such characters)", name,
-                r.unmappable_line, r.unmappable_column, static_cast<unsigned>(r.unmappable_code), r.unmappable_count);
-    }
-    if (extension.strict && (r.bad_count > 0 || r.unmappable_count > 0))
-        std::exit(exit_bad_input);
+    message("warning: %s holds a NUL byte, which ends the text; what follows it is not printed", label);
 }
+
+// Reads the drawn text of an ANSI file as the reader reads a file: at most
+// `limit` bytes, the end-of-file byte among them when the text ends within
+// them.
+int read_drawn_text(char* buffer, int limit)
+{
+    start_text(false);
+    int n = 0;
+    for (int c; n < limit && (c = source_next(source)) >= 0;)
+        buffer[n++] = static_cast<char>(c);
+    buffer[n] = 0;
+    if (source.error != 0)
+        read_failure(source.error);
+    return n;
+}
+
+}  // namespace
 
 char* read_page(const char* name)
 {
+    set_label(name);
     open_input(name);
-    utf8_report decoding{};
-    int bytes_read = extension.utf8 && input_file != nullptr
-                         ? read_utf8_input(input_file, input_text, input_limit, decoding)
-                         : read_input(input_text, input_limit);
-    if (bytes_read < 0) {
-        message("cannot read '%s': %s", name, std::strerror(errno));
+    if (input_file == nullptr)
         std::exit(exit_no_input);
+    utf8_report decoding{};
+    int bytes_read;
+    bool at_end;
+    if (extension.ansi) {
+        bytes_read = read_drawn_text(input_text, input_limit);
+        decoding = source.decoder.report;
+        at_end = source.text_ended && source.made_taken == source.made_length;
+        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end, !extension.utf8);
+    } else {
+        bytes_read = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, decoding)
+                                    : read_input(input_text, input_limit);
+        if (bytes_read < 0)
+            read_failure(errno);
+        at_end = std::feof(input_file) != 0;
+        // The end-of-file byte is the reader's, not the file's.
+        int raw = at_end && !extension.utf8 && bytes_read > 0 ? bytes_read - 1 : bytes_read;
+        give_hints(input_text, raw, at_end, !extension.utf8);
     }
-    if (extension.utf8)
-        check_decoding(name, decoding);
+    if (extension.utf8) {
+        name_decoding(decoding, "");
+        if (decoding_refused(decoding))
+            std::exit(exit_bad_input);
+    }
+    hint_at_bare_line_feeds();
 
-    page = static_cast<char*>(std::malloc(page_block_size));
-    if (page == nullptr)
-        out_of_memory();
-    std::memset(page, ' ', page_limit);
+    allocate_page_block();
     int laid_out = lay_out_page(input_text, page);
     page[page_limit] = 0;
-    if (text_after_nul(input_text, laid_out, bytes_read))
-        message("warning: '%s' holds a NUL byte, which ends the text; what follows it is not printed", name);
-    else if (text_was_dropped(input_text, laid_out, bytes_read))
-        message("warning: the page holds 6000 characters (75 rows of 80); only the first 6000 are printed");
+    if (extension.ansi ? source.ended_at_nul && at_end && input_goes_on(source, look_past_nul)
+                       : text_after_nul(input_text, laid_out, bytes_read))
+        warn_of_nul();
+    warn_of_text_left_out(input_text, laid_out, bytes_read, at_end);
     return page;
+}
+
+namespace {
+
+// The next page that --pages selects, laid out in the block: null once no
+// later page is selected (reading stops there), the text has ended, the
+// input could not be read, or --strict refuses the page. The first bad
+// byte of the printed pages is named once.
+char* next_selected_page(long& number)
+{
+    long last = last_selected_page(extension.pages);
+    while (!pages_state.refused && (last == 0 || cutter.made < last) && make_page()) {
+        if (!page_is_selected(extension.pages, cutter.made))
+            continue;
+        const utf8_report& r = source.decoder.report;
+        if (decoding_refused(r)) {
+            // A first pass refuses before anything is printed; a pipe is
+            // judged as it is printed, so the pages before this one are out.
+            pages_state.refused = true;
+            char where[80];
+            std::snprintf(where, sizeof where, "; the printout stops before page %ld", cutter.made);
+            name_decoding(r, pages_state.judging ? "" : where);
+            return nullptr;
+        }
+        if (r.bad_count > 0 && !pages_state.decoding_named) {
+            pages_state.decoding_named = true;
+            if (!pages_state.checked_before)
+                name_decoding(r, "");
+        }
+        number = cutter.made;
+        return page;
+    }
+    return nullptr;
+}
+
+// What the end of the pages has to say: pages asked for that the document
+// does not have, a NUL byte that ended the text early, line feeds that
+// --ansi draws askew.
+void say_what_the_pages_left_out(bool printed_any)
+{
+    if (pages_state.text_done && source.ended_at_nul && input_goes_on(source, look_past_nul))
+        warn_of_nul();
+    char past[200];
+    if (pages_state.text_done && pages_past(extension.pages, pages_state.page_count, past, sizeof past)) {
+        bool one = std::strpbrk(past, ",-.") == nullptr;
+        message("warning: %s has %ld page%s of %d rows; %s %s, which --pages asks for, %s not in it%s", label,
+                pages_state.page_count, plural(pages_state.page_count), rows_per_page(), one ? "page" : "pages", past,
+                one ? "is" : "are", printed_any ? "" : "; nothing is printed");
+    }
+    hint_at_bare_line_feeds();
+}
+
+}  // namespace
+
+void open_pages(const char* name)
+{
+    set_label(name);
+    open_input(name);
+    if (input_file == nullptr)
+        std::exit(exit_no_input);
+    allocate_page_block();
+    start_text(false);
+    if (source.error != 0)
+        read_failure(source.error);  // before anything is printed, as for a plain print
+    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end, !extension.utf8);
+    if (!input_is_regular())
+        return;  // a pipe or a device is read once, page by page as the text arrives
+    // A file is read twice: first to judge the pages and say what is left
+    // out before anything is printed, then to print them.
+    pages_state = page_run{};
+    pages_state.judging = true;
+    long number = 0;
+    bool any = false;
+    while (next_selected_page(number) != nullptr)
+        any = true;
+    if (pages_state.read_failed)
+        read_failure(source.error);
+    if (pages_state.refused)
+        std::exit(exit_bad_input);
+    say_what_the_pages_left_out(any);
+    known_page_count = pages_state.page_count;
+    start_text(true);
+    pages_state = page_run{};
+    pages_state.checked_before = true;
+}
+
+char* next_page(long& number)
+{
+    return next_selected_page(number);
+}
+
+int pages_end_code()
+{
+    if (pages_state.read_failed) {
+        message("cannot read %s: %s; the printout stops there", label, std::strerror(source.error));
+        return exit_no_input;
+    }
+    return pages_state.refused ? exit_bad_input : 0;
+}
+
+void finish_pages(bool printed_any)
+{
+    if (!pages_state.checked_before)
+        say_what_the_pages_left_out(printed_any);
+}
+
+long document_pages()
+{
+    return known_page_count != 0 ? known_page_count : pages_state.page_count;
 }

@@ -6,14 +6,27 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "run/screen.h"
 
 char input_text[input_limit + 1];
 std::FILE* input_file = nullptr;
+static off_t input_start = 0;  // where the input began: standard input may be a file read partly before
+
+bool names_standard_input(const char* name)
+{
+    return name[0] == '-' && name[1] == 0;
+}
 
 void open_input(const char* name)
 {
+    if (names_standard_input(name)) {
+        input_file = stdin;
+        input_start = ftello(stdin);
+        return;
+    }
+    input_start = 0;
     input_file = std::fopen(name, "rb");
     if (input_file == nullptr) {
         int reason = errno;
@@ -42,4 +55,17 @@ int read_input(char* buffer, int limit)
     }
     buffer[n] = 0;
     return n;
+}
+
+bool input_is_regular()
+{
+    struct stat status;
+    return input_file != nullptr && fstat(fileno(input_file), &status) == 0 && S_ISREG(status.st_mode) &&
+           input_start >= 0;
+}
+
+bool rewind_input()
+{
+    std::clearerr(input_file);
+    return fseeko(input_file, input_start, SEEK_SET) == 0;
 }

@@ -9,8 +9,20 @@ constexpr int input_limit = 6001;
 extern char input_text[input_limit + 1];
 extern std::FILE* input_file;
 
-// Opens the file for reading as raw bytes; says so when it cannot.
+// True when `name` is "-": the text comes from standard input.
+bool names_standard_input(const char* name);
+
+// Opens the file for reading as raw bytes, or takes standard input for
+// "-"; says so when the file cannot be opened.
 void open_input(const char* name);
+
+// True when the input is a regular file, which can be read again from
+// where it began.
+bool input_is_regular();
+
+// Goes back to where the input began, to read it again; false when it
+// cannot.
+bool rewind_input();
 
 // Reads at most `limit` bytes into `buffer` and terminates it with NUL.
 // Returns the number of bytes stored, or -1 with errno set when the file

@@ -5,9 +5,35 @@
 #include <cstring>
 #include <strings.h>
 
+#include "document/page_list.h"
+
 static bool is_single_digit(const char* argument)
 {
     return argument[0] >= '0' && argument[0] <= '9' && argument[1] == 0;
+}
+
+// On Linux '/' begins every absolute path, so only the forms that a DOS
+// user wrote make an option: a lone '/', '/' and one character, or /c and
+// a count.
+static bool is_slash_option(const char* argument)
+{
+    if (argument[0] != '/')
+        return false;
+    if (argument[1] == 0 || argument[2] == 0)
+        return true;
+    if (argument[1] != 'c' && argument[1] != 'C')
+        return false;
+    const char* p = argument + 2;
+    while (*p >= '0' && *p <= '9')
+        p++;
+    return *p == 0;
+}
+
+// A lone '-' names standard input; any other argument beginning with '-' is
+// an option.
+static bool is_dash_option(const char* argument)
+{
+    return argument[0] == '-' && argument[1] != 0;
 }
 
 static char lower_case(char c)
@@ -52,7 +78,7 @@ int parse_options(int argc, char** argv)
     int result = 1;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
-        bool is_option = argument[0] == '/' || argument[0] == '-' || is_single_digit(argument);
+        bool is_option = is_slash_option(argument) || is_dash_option(argument) || is_single_digit(argument);
         if (!is_option) {
             result = i;  // the last argument that is no option names the file
             continue;
@@ -67,7 +93,7 @@ int parse_options(int argc, char** argv)
             global.cut_columns = read_cut_count(argument + 2);
         if (letter == 'm')
             global.mirror = 1;
-        // Anything else (-x, a lone -, /0, a bare 7, --name) is passed over.
+        // Anything else (-x, a lone /, /0, a bare 7, --name) is passed over.
     }
     return result;
 }
@@ -113,6 +139,16 @@ int parse_extension_options(int argc, char** argv)
             extension.utf8 = true;
         } else if (std::strcmp(argument, "--strict") == 0) {
             extension.strict = true;
+        } else if (std::strcmp(argument, "--ansi") == 0) {
+            extension.ansi = true;
+        } else if ((value = value_of(argument, "pages")) != nullptr) {
+            const char* problem = page_list_problem(value);
+            if (problem != nullptr) {
+                extension.bad = argument;
+                extension.bad_reason = problem;
+                return 64;
+            }
+            extension.pages = value;
         } else if ((value = value_of(argument, "output")) != nullptr) {
             if (*value == 0) {
                 extension.bad = argument;
@@ -140,9 +176,11 @@ int parse_extension_options(int argc, char** argv)
             extension.printer = true;
             extension.queue = value;
             printer_argument = argument;
-        } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0) {
+        } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
+                   std::strcmp(argument, "--pages") == 0) {
             extension.bad = argument;
-            extension.bad_reason = "takes its value after an = sign, as in --output=/dev/usb/lp0 or --preview=page.png";
+            extension.bad_reason =
+                "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all";
             return 64;
         } else if (extension.bad == nullptr) {
             extension.bad = argument;

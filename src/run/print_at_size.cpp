@@ -6,25 +6,6 @@
 #include "printer/port.h"
 #include "printer/sideways.h"
 #include "printer/upright.h"
-#include "run/screen.h"
-
-// True when rows after the 24th hold anything but blanks and the
-// end-of-file byte: a sideways print leaves them out.
-static bool has_text_past_sideways_rows(const char* page)
-{
-    for (const char* p = page + page_columns * sideways_rows; *p != 0; p++)
-        if (*p != ' ' && static_cast<unsigned char>(*p) != 0xFF)
-            return true;
-    return false;
-}
-
-static int text_length_at_least(const char* page, int length)
-{
-    for (int i = 0; i < length; i++)
-        if (page[i] == 0)
-            return 0;
-    return 1;
-}
 
 void print_at_size(char* page, int size, int double_strike, int cut_columns)
 {
@@ -33,8 +14,6 @@ void print_at_size(char* page, int size, int double_strike, int cut_columns)
         print_upright(page, 1, width_by_size[size], double_strike);
         return;
     }
-    if (text_length_at_least(page, page_columns * sideways_rows) && has_text_past_sideways_rows(page))
-        message("warning: a sideways print holds 24 rows; only the first 24 rows are printed");
     if (cut_columns > 0 && size == 4)
         size = 5;
     if (cut_columns > 0)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "printer/port.h"
 #include "run/destinations.h"
@@ -37,15 +38,37 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
     if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
         screen = stderr;  // the stream owns standard output
     check_destinations(input_name);
+    if (names_standard_input(input_name) && isatty(STDIN_FILENO)) {
+        message("the text comes from standard input with -, but standard input is the terminal; "
+                "pipe the text in (cat FILE | tessaro - ...) or name the file");
+        std::exit(exit_bad_command);
+    }
 }
 
 // Prints one page grid at the chosen size, its page end included. Every
 // page of a run is printed through here.
-static void print_page(char* page, int number, int pages)
+static void print_page(char* page, long number, long pages)
 {
     (void)number;
     (void)pages;
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
+}
+
+// Prints the pages that --pages selects, one after another, until Escape.
+// Ends the run when the input fails or --strict refuses a page.
+static void print_pages()
+{
+    bool printed_any = false;
+    long number = 0;
+    for (char* page; !escape_was_pressed() && (page = next_page(number)) != nullptr; printed_any = true)
+        print_page(page, number, document_pages());
+    int code = escape_was_pressed() ? 0 : pages_end_code();
+    if (code != 0) {
+        finish_destinations();
+        std::exit(code);
+    }
+    if (!escape_was_pressed())
+        finish_pages(printed_any);
 }
 
 void run(int argc, char** argv)
@@ -56,16 +79,25 @@ void run(int argc, char** argv)
         std::exit(exit_usage);
     }
     int i = parse_options(argc, argv);
-    check_extension_options(argc, argv, argv[i]);
+    const char* name = argv[i];
+    check_extension_options(argc, argv, name);
 
-    char* page = read_page(argv[i]);
-    open_destinations(argv[i]);
+    char* page = nullptr;
+    if (extension.pages != nullptr)
+        open_pages(name);
+    else
+        page = read_page(name);
+    bool from_stdin = names_standard_input(name);
+    open_destinations(from_stdin ? "standard input" : name);
 
     show_banner();
     show_printing_notice();
     std::fflush(screen);
-    port_begin_keys(false);
-    print_page(page, 1, 1);
+    port_begin_keys(from_stdin);
+    if (page != nullptr)
+        print_page(page, 1, 1);
+    else
+        print_pages();
     finish_destinations();
     std::fclose(input_file);
     std::exit(exit_printed);

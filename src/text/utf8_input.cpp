@@ -349,3 +349,23 @@ int read_utf8_input(std::FILE* file, char* buffer, int limit, utf8_report& repor
     report = decoder.report;
     return n;
 }
+
+bool is_utf8_box_drawing(const char* bytes, int n, bool complete)
+{
+    utf8_decoder decoder;
+    long boxes = 0;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    for (int i = 0; i < n; i++) {
+        char out[2];
+        utf8_feed(decoder, b[i], out);
+        // U+2500 to U+259F are E2 94 80 to E2 96 9F.
+        if (b[i] == 0xE2 && i + 2 < n && b[i + 1] >= 0x94 && b[i + 1] <= 0x96 &&
+            (b[i + 1] < 0x96 || b[i + 2] <= 0x9F))
+            boxes++;
+    }
+    if (complete) {
+        char out[2];
+        utf8_feed(decoder, -1, out);
+    }
+    return boxes > 0 && decoder.report.bad_count == 0;
+}

@@ -49,3 +49,9 @@ int utf8_feed(utf8_decoder& decoder, int byte, char out[2]);
 // 0xFF when the file ended within the limit, and NUL. Returns the number of
 // bytes stored, or -1 with errno set when the file could not be read.
 int read_utf8_input(std::FILE* file, char* buffer, int limit, utf8_report& report);
+
+// True when `bytes` are valid UTF-8 that holds box drawing, blocks or
+// shades (U+2500 to U+259F): text written for --utf8. A sequence that the
+// end cuts off counts as valid unless `complete` says that the bytes are
+// the whole input.
+bool is_utf8_box_drawing(const char* bytes, int n, bool complete);

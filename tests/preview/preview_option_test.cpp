@@ -29,6 +29,11 @@ protected:
     {
         write_file(folder + "/box.txt", "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n");
         write_file(folder + "/drawing.png", "\xC9\xCD\xBB\r\n");  // a text file with a picture's name
+        // Two pages of 75 rows, coloured as ANSI art.
+        std::string art;
+        for (int r = 0; r < 80; r++)
+            art += "\x1B[1;3" + std::to_string(r % 8) + "m\xB3\x1B[" + std::to_string(r % 70) + "C\xDB\r\n";
+        write_file(folder + "/pages.ans", art);
     }
 };
 
@@ -38,10 +43,11 @@ TEST_F(preview_option, picture_shows_the_stream_that_the_print_sends)
 {
     preview_run printed = run_tessaro(folder, "box.txt -3 -d --output=plain.prn");
     ASSERT_EQ(printed.exit_code, 7) << printed.errors;
-    for (const char* size_options : {"-3 -d", "-5 -m", "-1"}) {
+    for (const char* size_options : {"box.txt -3 -d", "box.txt -5 -m", "box.txt -1", "pages.ans --ansi --pages=all -2",
+                                     "pages.ans --ansi --pages=2- -4"}) {
         SCOPED_TRACE(size_options);
         std::string options = size_options;
-        preview_run both = run_tessaro(folder, "box.txt " + options + " --output=both.prn --preview=both.png");
+        preview_run both = run_tessaro(folder, options + " --output=both.prn --preview=both.png");
         EXPECT_EQ(both.exit_code, 7) << both.errors;
         EXPECT_EQ(both.errors, "");
         ASSERT_EQ(run_command("cd '" + folder + "' && " + std::string(TESSARO_VIEW_PATH) +

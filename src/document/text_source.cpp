@@ -1,0 +1,171 @@
+// Reading the text of a run through the UTF-8 decoder and the ANSI screen.
+#include "document/text_source.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The input's next byte: from the bytes read ahead, then from the file.
+int next_input_byte(text_source& s)
+{
+    if (s.ahead_taken < s.ahead_length)
+        return static_cast<unsigned char>(s.ahead[s.ahead_taken++]);
+    if (s.ahead_reached_end)
+        return EOF;
+    int c = getc_unlocked(s.file);
+    if (c == EOF && std::ferror(s.file))
+        s.error = errno != 0 ? errno : EIO;
+    return c;
+}
+
+// The text has come to its end: the screen's rows, then the end-of-file
+// byte, or the NUL that ended it.
+void end_text(text_source& s, bool at_nul)
+{
+    if (s.ansi)
+        s.made_length += finish_screen(s.screen, s.made + s.made_length);
+    s.made[s.made_length++] = at_nul ? 0 : static_cast<char>(0xFF);
+    s.text_ended = true;
+    s.ended_at_nul = at_nul;
+}
+
+// One code page 437 byte of the input, after the decoding.
+void take(text_source& s, int byte)
+{
+    if (s.text_ended)
+        return;
+    if (byte == 0) {
+        end_text(s, true);
+    } else if (!s.ansi) {
+        s.made[s.made_length++] = static_cast<char>(byte);
+    } else {
+        s.made_length += draw_byte(s.screen, byte, s.made + s.made_length);
+        if (s.screen.ended)
+            end_text(s, false);  // SUB: what follows is no part of the drawing
+    }
+}
+
+// Reads input bytes through the decoder and the screen until some text is
+// made or the text has ended.
+void make_text(text_source& s)
+{
+    s.made_length = 0;
+    s.made_taken = 0;
+    while (s.made_length == 0 && !s.text_ended) {
+        int c = next_input_byte(s);
+        if (c == EOF && s.error != 0) {
+            s.text_ended = true;
+            return;
+        }
+        char decoded[2];
+        int n = 1;
+        decoded[0] = static_cast<char>(c);
+        if (s.utf8)
+            n = utf8_feed(s.decoder, c == EOF ? -1 : c, decoded);
+        else if (c == EOF)
+            n = 0;
+        for (int i = 0; i < n; i++)
+            take(s, static_cast<unsigned char>(decoded[i]));
+        if (c == EOF && !s.text_ended)
+            end_text(s, false);
+    }
+}
+
+// A piece of plain code page 437 input, whose bytes are the text's: up to
+// its first NUL, which ends the text.
+void make_plain_text(text_source& s)
+{
+    s.made_length = 0;
+    s.made_taken = 0;
+    int n = 0;
+    if (s.ahead_taken < s.ahead_length) {
+        n = s.ahead_length - s.ahead_taken < read_piece ? s.ahead_length - s.ahead_taken : read_piece;
+        std::memcpy(s.made, s.ahead + s.ahead_taken, static_cast<size_t>(n));
+        s.ahead_taken += n;
+    } else if (!s.ahead_reached_end && s.in_pieces) {
+        n = static_cast<int>(std::fread(s.made, 1, read_piece, s.file));
+        if (n == 0 && std::ferror(s.file))
+            s.error = errno != 0 ? errno : EIO;
+    } else if (!s.ahead_reached_end) {
+        int c = getc_unlocked(s.file);
+        if (c != EOF)
+            s.made[n++] = static_cast<char>(c);
+        else if (std::ferror(s.file))
+            s.error = errno != 0 ? errno : EIO;
+    }
+    if (n == 0) {
+        if (s.error != 0)
+            s.text_ended = true;
+        else
+            end_text(s, false);
+        return;
+    }
+    const void* nul = std::memchr(s.made, 0, static_cast<size_t>(n));
+    s.made_length = n;
+    if (nul != nullptr) {
+        s.made_length = static_cast<int>(static_cast<const char*>(nul) - s.made) + 1;
+        s.after_nul = s.made_length;
+        s.made_length_read = n;
+        s.text_ended = true;
+        s.ended_at_nul = true;
+    }
+}
+
+}  // namespace
+
+void start_source(text_source& s, std::FILE* file, bool utf8, bool ansi, bool in_pieces)
+{
+    s.file = file;
+    s.utf8 = utf8;
+    s.ansi = ansi;
+    s.in_pieces = in_pieces;
+    s.ahead_length = 0;
+    s.ahead_taken = 0;
+    s.ahead_reached_end = false;
+    s.decoder = utf8_decoder{};
+    start_screen(s.screen);
+    s.made_length = 0;
+    s.made_taken = 0;
+    s.after_nul = 0;
+    s.made_length_read = 0;
+    s.text_ended = false;
+    s.ended_at_nul = false;
+    s.error = 0;
+    while (s.ahead_length < read_ahead) {
+        int c = getc_unlocked(file);
+        if (c == EOF) {
+            if (std::ferror(file))
+                s.error = errno != 0 ? errno : EIO;
+            s.ahead_reached_end = true;
+            break;
+        }
+        s.ahead[s.ahead_length++] = static_cast<char>(c);
+    }
+}
+
+int refill_source(text_source& s)
+{
+    if (s.text_ended)
+        return -1;
+    if (s.utf8 || s.ansi)
+        make_text(s);
+    else
+        make_plain_text(s);
+    if (s.made_taken == s.made_length)
+        return -1;
+    return static_cast<unsigned char>(s.made[s.made_taken++]);
+}
+
+bool input_goes_on(text_source& s, long limit)
+{
+    for (long n = 0; n < limit; n++) {
+        int c = s.after_nul < s.made_length_read ? static_cast<unsigned char>(s.made[s.after_nul++])
+                                                  : next_input_byte(s);
+        if (c == EOF)
+            return false;
+        if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,60 @@
+// The text of a run as code page 437 bytes, a byte at a time, for a text of
+// any length: the input's bytes (decoded first with --utf8, then drawn on
+// the ANSI screen with --ansi), followed by the end-of-file byte 0xFF as
+// the reader stores it after a short file. A NUL byte ends the text and is
+// its last byte, with no end-of-file byte after it. The first bytes of the
+// input are read ahead, so that the run can judge what kind of file it is
+// before anything is printed.
+#pragma once
+
+#include <cstdio>
+
+#include "ansi/ansi_screen.h"
+#include "text/utf8_input.h"
+
+constexpr int read_ahead = 6001;  // as many bytes as the reader of one page takes
+constexpr int read_piece = 4096;  // what one read of a file takes at once
+
+struct text_source {
+    std::FILE* file;
+    bool utf8;
+    bool ansi;
+    bool in_pieces;             // the input never keeps a reader waiting (a file): read in pieces
+    char ahead[read_ahead];     // the input's first bytes
+    int ahead_length;
+    int ahead_taken;
+    bool ahead_reached_end;     // the input ended (or failed) within them
+    utf8_decoder decoder;
+    ansi_screen screen;
+    // Text made and not yet taken: a piece of a file, or what one input
+    // byte (two decoded ones) draws, the rest of the screen and the last byte.
+    char made[read_piece + 2 * ansi_row_text + ansi_screen_text + 1];
+    int made_length;
+    int made_taken;
+    int after_nul;              // made[after_nul] up to made_length_read: input read past a NUL
+    int made_length_read;
+    bool text_ended;            // the input's end, SUB or a NUL: nothing more is made
+    bool ended_at_nul;
+    int error;                  // the error number of a read that failed; 0 while none did
+};
+
+// Starts the text of `file` and reads its first bytes ahead. `in_pieces`
+// when the file is a regular one, which can be read ahead in pieces without
+// waiting for bytes that have not come yet.
+void start_source(text_source& source, std::FILE* file, bool utf8, bool ansi, bool in_pieces);
+
+// Makes more text; the next byte of it, or -1.
+int refill_source(text_source& source);
+
+// The next byte of the text; -1 after its last one (also when a read
+// failed: `error` then says why).
+inline int source_next(text_source& source)
+{
+    if (source.made_taken < source.made_length)
+        return static_cast<unsigned char>(source.made[source.made_taken++]);
+    return refill_source(source);
+}
+
+// After a NUL has ended the text: true when a byte other than NUL, blank,
+// line end and 0xFF comes within the next `limit` bytes of the input.
+bool input_goes_on(text_source& source, long limit);
