@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -221,6 +222,53 @@ TEST_F(e2e, utf8_locale_gets_the_box_characters_as_utf8)
         EXPECT_EQ(translated.exit_code(), plain.exit_code());
         EXPECT_EQ(translated.out, as_utf8(plain.out));
         EXPECT_EQ(translated.err, plain.err);
+    }
+}
+
+TEST_F(e2e, other_locales_get_the_box_characters_in_their_own_set)
+{
+    // The plain characters that draw a box where the set has no box lines.
+    const std::map<unsigned char, std::string> plain_forms = {
+        {0xB3, "|"}, {0xBF, "+"}, {0xC0, "+"}, {0xC1, "+"}, {0xC2, "+"},
+        {0xC3, "+"}, {0xC4, "-"}, {0xD9, "+"}, {0xDA, "+"},
+    };
+    // KOI8-R has the single box lines: 0x80 is ─, 0x81 │, 0x82 ┌ and so on.
+    const std::map<unsigned char, std::string> koi8_forms = {
+        {0xB3, "\x81"}, {0xBF, "\x83"}, {0xC0, "\x84"}, {0xC1, "\x89"}, {0xC2, "\x88"},
+        {0xC3, "\x86"}, {0xC4, "\x80"}, {0xD9, "\x85"}, {0xDA, "\x82"},
+    };
+    struct {
+        const char* source;   // the C library's locale source
+        const char* charmap;  // its character set
+        const std::map<unsigned char, std::string>& forms;
+    } cases[] = {
+        {"en_US", "ISO-8859-1", plain_forms},
+        {"ru_RU", "KOI8-R", koi8_forms},
+    };
+    put("ruled.txt", "\xC4\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charmap);
+        // Made in the test's folder (LOCPATH), where no privileges are needed.
+        std::string name = std::string(c.source) + "." + c.charmap;
+        std::string command = std::string("localedef -i ") + c.source + " -f " + c.charmap + " '" + path(name) +
+                              "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "cannot make the locale " << name << " (localedef, Debian package locales)";
+        for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                     std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
+                                                     std::vector<std::string>{"missing.txt"}}) {
+            SCOPED_TRACE(joined(args));
+            result plain = run(args, with_locale("C"));
+            launch how = with_locale(name.c_str());
+            how.environment = {"LOCPATH=" + dir};
+            result converted = run(args, how);
+            std::string want;
+            for (unsigned char b : plain.out)
+                want += c.forms.count(b) != 0 ? c.forms.at(b) : std::string(1, static_cast<char>(b));
+            EXPECT_EQ(converted.exit_code(), plain.exit_code());
+            EXPECT_EQ(converted.out, want);
+            EXPECT_EQ(converted.err, plain.err);
+        }
     }
 }
 
