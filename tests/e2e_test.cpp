@@ -415,6 +415,12 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
 TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
 {
     std::filesystem::create_directory(path("folder"));
+    // The screen text as specified, and on stderr the file and the reason.
+    const std::string missing = std::string("tessaro: cannot open 'missing.txt': ") + std::strerror(ENOENT) + "\n";
+    auto taken_as_name = [](const char* name) {
+        return std::string("tessaro: cannot open '") + name + "': " + std::strerror(ENOENT) +
+               " (taken as the file's name; see 'tessaro --help')\n";
+    };
     struct {
         const char* name;
         std::vector<std::string> args;
@@ -422,10 +428,12 @@ TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
         std::string want_err;                // exactly, when err_holds is empty
         std::vector<std::string> err_holds;  // else a message of the tool's own holding these
     } cases[] = {
-        {"missing file", {"missing.txt", "-2", "--output=out.prn"}, file_not_found, "", {}},
-        {"one argument is the file name", {"-3"}, file_not_found, "", {}},
-        {"only options: the first is the file name", {"-2", "-d", "--output=out.prn"}, file_not_found, "", {}},
-        {"texts on stderr beside --output=-", {"missing.txt", "--output=-"}, "", file_not_found, {}},
+        {"missing file", {"missing.txt", "-2", "--output=out.prn"}, file_not_found, missing, {}},
+        {"one argument is the file name", {"-3"}, file_not_found, taken_as_name("-3"), {}},
+        {"-h alone", {"-h"}, file_not_found, taken_as_name("-h"), {}},
+        {"only options: the first is the file name", {"-2", "-d", "--output=out.prn"}, file_not_found,
+         taken_as_name("-2"), {}},
+        {"texts on stderr beside --output=-", {"missing.txt", "--output=-"}, "", file_not_found + missing, {}},
         {"a folder", {"folder", "-2", "--output=out.prn"}, "", "", {"folder", std::strerror(EISDIR)}},
     };
     for (const auto& c : cases) {

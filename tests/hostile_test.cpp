@@ -635,8 +635,9 @@ TEST_F(hostile, command_lines_no_person_types_give_the_documented_result)
         {"an empty argument before the file's name", {"", "box.txt", "-2", "--output=out.prn"}, 7, {"box.txt", "-2"},
          ""},
         // The last argument that is no option names the file: here the empty one.
-        {"an empty argument last", {"box.txt", "-2", "--output=out.prn", ""}, 13, {}, ""},
-        {"only an empty argument", {""}, 13, {}, ""},
+        {"an empty argument last", {"box.txt", "-2", "--output=out.prn", ""}, 13, {},
+         std::string("tessaro: cannot open '': ") + std::strerror(ENOENT) + "\n"},
+        {"only an empty argument", {""}, 13, {}, std::string("tessaro: cannot open '': ") + std::strerror(ENOENT)},
         {"--OUTPUT: the names are lower case", {"box.txt", "--OUTPUT=out.prn"}, 64, {}, "'--OUTPUT=out.prn'"},
         {"--output2=", {"box.txt", "--output2=out.prn"}, 64, {}, "'--output2=out.prn'"},
         {"--utf8 with a value", {"box.txt", "--utf8=yes", "--output=out.prn"}, 64, {}, "'--utf8=yes'"},

@@ -19,9 +19,11 @@ void open_input(const char* name)
         int reason = errno;
         write_screen_text("\nInput file not found");
         std::fputc('\n', screen);
-        // A file that is there but cannot be opened is named with the reason.
-        if (reason != ENOENT)
-            message("cannot open '%s': %s", name, std::strerror(reason));
+        // A name that looks like an option is the file's name only as the
+        // single argument or among options alone: -h, say, meant as help.
+        bool like_option = name[0] == '-' && name[1] != 0;
+        message("cannot open '%s': %s%s", name, std::strerror(reason),
+                like_option ? " (taken as the file's name; see 'tessaro --help')" : "");
     }
 }
 
