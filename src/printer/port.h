@@ -41,12 +41,36 @@ void send_page_end();
 int read_key();
 
 // Never waits: the code of a waiting key (consumed), or 0 when none waits.
-// Once the printer can no longer take bytes it reports Escape, so that the
-// printout stops at once.
+// Once the printer can no longer take bytes, or a signal is ending the run,
+// it reports Escape, so that the printout stops after the band.
 int poll_escape();
+
+// True once a poll has reported Escape, for whatever reason: no later page
+// is printed then.
+bool escape_was_pressed();
 
 // The bit-image command letter of a density number; 0 for none.
 int density_letter(int density);
+
+// --- What the run learns of the print -----------------------------------
+
+// A dry run: from port_begin_count() on nothing is sent and the poll reads
+// no key, and port_end_count() gives the number of bands that were sent in
+// the meantime (one band for every poll).
+void port_begin_count();
+int port_end_count();
+
+// Bands and bytes that reached the destinations since the print began.
+long port_bands_sent();
+long long port_bytes_sent();
+
+// The run's function that shows the progress, called after every band that
+// is sent with the number of bands sent so far; null for none.
+void port_after_band(void (*show)(long bands_sent));
+
+// True while standard error is a terminal in whose foreground the program
+// runs: only then may a progress line be written on it.
+bool port_can_show_progress();
 
 // --- Where the stream goes and where the keys come from ------------------
 
@@ -102,4 +126,3 @@ int port_open_preview(const char* picture_path);
 // Closes the pipe and waits for the picture. 0 when it was made; else the
 // picture maker's exit code, or -1 when the stream could not reach it.
 int port_finish_preview();
-
