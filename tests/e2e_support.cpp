@@ -27,6 +27,7 @@ std::string tessaro;
 std::string alloc_shim;
 std::string examples;
 std::string no_libcups;
+std::string signal_watch;
 
 // --- What the program shows, as code page 437 bytes ----------------------
 
@@ -512,18 +513,45 @@ std::string settings_difference(const termios& want, const termios& got)
     return diff;
 }
 
+char process_state(pid_t pid)
+{
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat_file, line);
+    std::size_t close_paren = line.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 >= line.size() ? '?' : line[close_paren + 2];
+}
+
 namespace {
 
 // The job-control shell of an as_job run: puts the program into a process
-// group of its own, gives it the terminal, says so with the program's
-// process id, and reports its status when it ends. Stops do not end it.
-[[noreturn]] void be_shell(pid_t program, int report)
+// group of its own, gives it the terminal unless it runs in the background,
+// says so with the program's process id, does what the test asks on
+// `commands` ('f' as fg does, 'b' as bg does), and reports the program's
+// status when it ends. Stops do not end it.
+[[noreturn]] void be_shell(pid_t program, int report, int commands, bool in_background)
 {
+    // As every job-control shell: it hands the terminal on from the background.
+    signal(SIGTTOU, SIG_IGN);
     setpgid(program, program);
-    tcsetpgrp(STDIN_FILENO, program);
+    if (!in_background)
+        tcsetpgrp(STDIN_FILENO, program);
     ssize_t ignored = write(report, &program, sizeof program);
     int status = -1;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        pid_t done = waitpid(program, &status, WNOHANG);
+        if (done == program || (done < 0 && errno != EINTR))
+            break;
+        pollfd p = {commands, POLLIN, 0};
+        char command = 0;
+        if (commands < 0 || poll(&p, 1, 5) <= 0)
+            continue;
+        if (read(commands, &command, 1) != 1) {
+            commands = -1;  // the test has no more to say
+            continue;
+        }
+        tcsetpgrp(STDIN_FILENO, command == 'f' ? program : getpgrp());
+        kill(-program, SIGCONT);
     }
     ignored = write(report, &status, sizeof status);
     static_cast<void>(ignored);
@@ -556,13 +584,17 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     terminal_run t;
     std::vector<std::string> arg_strings{tessaro};
     arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = child_environment(launch{});
+    launch environment;
+    environment.environment = how.environment;
+    std::vector<std::string> env_strings = child_environment(environment);
     std::vector<char*> argv = pointers(arg_strings);
     std::vector<char*> envp = pointers(env_strings);
     int stream[2];
     int go[2];
     int job[2] = {-1, -1};
-    if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 || (how.as_job && pipe2(job, O_CLOEXEC) != 0)) {
+    int control[2] = {-1, -1};
+    if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 ||
+        (how.as_job && (pipe2(job, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0))) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return t;
     }
@@ -579,7 +611,8 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
                 close(stream[1]);
                 close(go[0]);
                 close(go[1]);
-                be_shell(program, job[1]);
+                close(control[1]);
+                be_shell(program, job[1], control[0], how.in_background);
             }
             if (program < 0)
                 _exit(126);
@@ -593,6 +626,8 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         reset_signals();
+        for (int s : how.ignored)
+            signal(s, SIG_IGN);
         // A test that ends the program with SIGQUIT wants no core file.
         rlimit no_core = {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -601,20 +636,25 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     }
     close(stream[1]);
     close(go[0]);
-    if (how.as_job)
+    if (how.as_job) {
         close(job[1]);
+        close(control[0]);
+    }
     if (t.pid < 0) {
         ADD_FAILURE() << "forkpty: " << std::strerror(errno);
         close(stream[0]);
         close(go[1]);
-        if (how.as_job)
+        if (how.as_job) {
             close(job[0]);
+            close(control[1]);
+        }
         return t;
     }
     t.stream = stream[0];
     t.program = t.pid;
     if (how.as_job) {
         t.job_report = job[0];
+        t.job_control = control[1];
         // The shell names the program once it has the terminal.
         if (!read_report(t.job_report, t.program)) {
             ADD_FAILURE() << "the job-control shell did not start the program";
@@ -672,6 +712,45 @@ int e2e_terminal::wait_program(terminal_run& t)
     return status;
 }
 
+namespace {
+
+// Has the shell do `command` and waits until the program runs again.
+void tell_shell(terminal_run& t, const char* command)
+{
+    write_all(t.job_control, command);
+    for (int waited = 0; waited < deadline_ms && process_state(t.program) == 'T'; waited += 5)
+        usleep(5000);
+}
+
+}  // namespace
+
+void e2e_terminal::bring_to_foreground(terminal_run& t)
+{
+    tell_shell(t, "f");
+}
+
+void e2e_terminal::continue_in_background(terminal_run& t)
+{
+    tell_shell(t, "b");
+}
+
+std::string e2e_terminal::terminal_output(terminal_run& t)
+{
+    // Once every program on it has ended, the terminal gives what is left
+    // and then an error.
+    std::string data;
+    while (readable_within(t.terminal, 200)) {
+        char chunk[4096];
+        ssize_t n = read(t.terminal, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(chunk, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
 void e2e_terminal::finish(terminal_run& t)
 {
     if (!t.ended && t.pid > 0) {
@@ -681,7 +760,7 @@ void e2e_terminal::finish(terminal_run& t)
         waitpid(t.pid, nullptr, 0);
         t.ended = true;
     }
-    for (int* fd : {&t.stream, &t.terminal, &t.job_report}) {
+    for (int* fd : {&t.stream, &t.terminal, &t.job_report, &t.job_control}) {
         if (*fd >= 0)
             close(*fd);
         *fd = -1;
@@ -702,6 +781,8 @@ int main(int argc, char** argv)
             examples = std::filesystem::absolute(a.substr(11)).string();
         else if (a.starts_with("--no-libcups="))
             no_libcups = std::filesystem::absolute(a.substr(13)).string();
+        else if (a.starts_with("--signal-watch="))
+            signal_watch = std::filesystem::absolute(a.substr(15)).string();
     }
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -604,10 +605,11 @@ TEST_F(e2e, page_block_that_cannot_be_allocated_ends_the_run)
 
 // --- On a terminal ----------------------------------------------------------
 
-TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
+TEST_F(e2e_terminal, signal_waits_for_a_stalled_band_and_a_second_one_ends_at_once)
 {
     // The largest upright print, about 194 KB: far more than a pipe holds,
-    // so with nobody reading the stream the print stalls in the middle.
+    // so with nobody reading the stream the print stalls in the middle of
+    // a band, as on a printer that is out of paper.
     put("page.txt", std::string(6000, '\xC5'));
     struct {
         const char* name;
@@ -622,35 +624,44 @@ TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
         SCOPED_TRACE(c.name);
         terminal_run t = start({"page.txt", "-3", "-d", "--output=-"}, "");
         ASSERT_GT(t.pid, 0);
-        // Wait for single-key input: the print has started.
+        ASSERT_TRUE(wait_until_switched(t));
         termios during{};
-        bool switched = false;
-        for (int waited = 0; waited < deadline_ms && !switched; waited += 5) {
-            ASSERT_EQ(tcgetattr(t.terminal, &during), 0) << std::strerror(errno);
-            switched = (during.c_lflag & ICANON) == 0;
-            int status;
-            ASSERT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "the program ended early, status " << status;
-            if (!switched)
-                usleep(5000);
-        }
-        ASSERT_TRUE(switched) << "the terminal never left line input";
+        ASSERT_EQ(tcgetattr(t.terminal, &during), 0) << std::strerror(errno);
         EXPECT_EQ(during.c_lflag & ECHO, 0u) << "keys would echo during the print";
         EXPECT_NE(during.c_lflag & ISIG, 0u) << "Ctrl-C would not work during the print";
 
-        if (c.typed)
-            write_all(t.terminal, "\x03");
-        else
-            kill(t.pid, c.signal_number);
-        int status = wait_program(t);
+        // The pipe as full as bands fill it, and no more coming: the program
+        // waits in the middle of a band.
+        int capacity = fcntl(t.stream, F_GETPIPE_SZ);
+        int waiting = 0;
+        int before = -1;
+        for (int waited = 0; waited < deadline_ms && (waiting < capacity - 4096 || waiting != before);
+             waited += 50) {
+            before = waiting;
+            usleep(50000);
+            ASSERT_EQ(ioctl(t.stream, FIONREAD, &waiting), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(waiting, before) << "the stream never filled its pipe";
+
+        auto send_signal = [&] {
+            if (c.typed)
+                write_all(t.terminal, "\x03");
+            else
+                kill(t.pid, c.signal_number);
+        };
+        // The first one lets the band being written finish: the program
+        // waits for the printer to take it.
+        send_signal();
+        usleep(200000);
+        int status = -1;
+        EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "the first signal ended the run in the middle of a band";
+        send_signal();
+        status = wait_program(t);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
 
         termios after{};
         ASSERT_EQ(tcgetattr(t.terminal, &after), 0) << std::strerror(errno);
-        EXPECT_EQ(after.c_lflag, t.before.c_lflag);
-        EXPECT_EQ(after.c_iflag, t.before.c_iflag);
-        EXPECT_EQ(after.c_oflag, t.before.c_oflag);
-        EXPECT_EQ(after.c_cflag, t.before.c_cflag);
-        EXPECT_EQ(std::memcmp(after.c_cc, t.before.c_cc, sizeof after.c_cc), 0);
+        EXPECT_EQ(settings_difference(t.before, after), "");
         finish(t);
     }
 }
@@ -669,6 +680,11 @@ TEST_F(e2e_terminal, only_a_lone_escape_stops_the_print)
         {"F5 with a parameter", "\033[15~", all},
         {"lone Escape", "\033", b1 + page_end()},
         {"cursor up, then Escape", "\033[A\033", b1 + b2 + page_end()},
+        // Typed while a band waits for the printer, the keys come at once.
+        {"Escape twice", "\033\033", b1 + page_end()},
+        {"Escape, then Enter", "\033\r", b1 + page_end()},
+        {"Escape, then a letter", "\033x", b1 + page_end()},
+        {"a letter, then Escape", "x\033", b1 + b2 + page_end()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,15 +120,14 @@ destination_problem port_check_destination(const char* path, const char* input_n
 int port_open_queue(const char* queue, const char* title)
 {
     std::signal(SIGPIPE, SIG_IGN);  // a server gone away is a failed write
-    out_is_queue = true;
-    signals_for_queue();
+    // Caught from the start, so that a signal cancels the job, never
+    // leaving it open on the server.
+    signals_for_print(false);
     int result = cups_job_open(queue, title);
     out_path = cups_job_queue();
     out_is_queue = result == 0;
-    if (result != 0) {
-        signals_queue_done();
+    if (result != 0)
         signals_end_run();  // no job is open: a signal that came ends the run now
-    }
     return result;
 }
 
@@ -159,9 +158,17 @@ int port_finish()
         if (write_error != 0 || signals_pending_stop() != 0)
             cups_job_cancel();
         out_is_queue = false;
-        signals_queue_done();
     }
     keys_restore_terminal();
-    signals_end_run();  // its handler is the default again
     return write_error;
+}
+
+int port_stop_signal()
+{
+    return signals_pending_stop();
+}
+
+void port_end_by_signal()
+{
+    signals_end_run();
 }

@@ -106,15 +106,24 @@ const char* port_queue_reason();
 const char* port_path();
 
 // Switches the keyboard to single-key input for the print, until the end
-// of the run or a signal. The keys come from standard input, or, when the
+// of the run or a signal, and lets a signal that would end the run wait for
+// the end of the band. The keys come from standard input, or, when the
 // text comes from there (`text_on_stdin`), from the controlling terminal
 // if there is one, and else there are none.
 void port_begin_keys(bool text_on_stdin);
 
 // Writes out what is collected, closes the destination and gives the first
 // write error (0: none). A queue's job is finished, or cancelled when a part
-// of it failed (the error is then EIO, the reason in port_queue_reason()).
+// of it failed (the error is then EIO, the reason in port_queue_reason()) or
+// a signal stopped the print. The terminal is restored.
 int port_finish();
+
+// The signal that stopped the print (its band finished, the page end sent),
+// or 0.
+int port_stop_signal();
+
+// Ends the run by the signal that stopped the print, if one did.
+void port_end_by_signal();
 
 // --- The preview beside the print ----------------------------------------
 

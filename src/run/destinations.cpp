@@ -89,6 +89,7 @@ void finish_destinations()
         else
             message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
         port_finish_preview();
+        port_end_by_signal();
         std::exit(exit_printer_failed);
     }
     int preview = port_finish_preview();
@@ -97,6 +98,7 @@ void finish_destinations()
             message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
         else
             message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
+        port_end_by_signal();
         std::exit(exit_printer_failed);
     }
 }

@@ -67,6 +67,7 @@ void run(int argc, char** argv)
     port_begin_keys(false);
     print_page(page, 1, 1);
     finish_destinations();
+    port_end_by_signal();
     std::fclose(input_file);
     std::exit(exit_printed);
 }
