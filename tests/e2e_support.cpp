@@ -6,6 +6,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +38,8 @@ const std::string printing_notice =
     "or two seconds.\n\n";
 
 const std::string file_not_found = "\nInput file not found\n";
+
+const char* const no_private_dev = "cannot bind a folder over /dev";
 
 namespace {
 
@@ -349,11 +353,12 @@ constexpr uid_t nobody = 65534;
 // How far a child came on its way to becoming the program, when it did not
 // get there. It is sent on a pipe that closes by itself at a successful
 // execve, so that the parent learns of every failure before the program runs.
-enum start_stage { capture_files, become_nobody, enter_folder, exec_program };
+enum start_stage { capture_files, become_nobody, enter_folder, private_dev, exec_program };
 const char* const stage_text[] = {
     "cannot open the capture files",
     "cannot switch to the user nobody (uid 65534)",
     "cannot enter the test folder",
+    no_private_dev,
     "cannot start the program",
 };
 
@@ -387,6 +392,38 @@ void reset_signals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// Writes `text` into a file of /proc; only calls that are safe after fork().
+bool write_proc(const char* name, const char* text)
+{
+    int fd = open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+    close(fd);
+    return written;
+}
+
+// Enters a mount namespace of its own (as root, or else inside a user
+// namespace of its own where the system allows one) and binds `folder`
+// over /dev, after binding each source into it. The user and group maps
+// for a user namespace are made before the fork.
+bool enter_private_dev(const launch& how, const std::string& uid_map, const std::string& gid_map)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !write_proc("/proc/self/setgroups", "deny") ||
+            !write_proc("/proc/self/uid_map", uid_map.c_str()) || !write_proc("/proc/self/gid_map", gid_map.c_str()))
+            return false;
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const auto& [source, inside] : how.dev_binds) {
+        std::string target = how.private_dev + "/" + inside;
+        if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+    }
+    return mount(how.private_dev.c_str(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) == 0;
+}
+
 }  // namespace
 
 pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::string& problem)
@@ -394,7 +431,7 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
     // The build folder may be closed to other users: an unprivileged run
     // starts a copy of the program in the test's own folder.
     bool drop = how.unprivileged && geteuid() == 0;
-    std::string program = tessaro;
+    std::string program = how.program.empty() ? tessaro : how.program;
     if (drop) {
         program = path(".tessaro");
         std::error_code error;
@@ -412,6 +449,9 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
     std::vector<char*> envp = pointers(env_strings);
     std::string out_name = path(".stdout");
     std::string err_name = path(".stderr");
+    // The user keeps its ids inside a user namespace of its own.
+    std::string uid_map = "0 " + std::to_string(geteuid()) + " 1";
+    std::string gid_map = "0 " + std::to_string(getegid()) + " 1";
 
     int keys[2];
     int report[2];
@@ -430,7 +470,11 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
         int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             fail_start(report[1], capture_files);
+        if (how.close_stdout)
+            close(STDOUT_FILENO);
         reset_signals();
+        if (!how.private_dev.empty() && !enter_private_dev(how, uid_map, gid_map))
+            fail_start(report[1], private_dev);
         if (drop && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
             fail_start(report[1], become_nobody);
         if (chdir(dir.c_str()) != 0)

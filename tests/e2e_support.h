@@ -77,7 +77,18 @@ struct launch {
     // by how they begin ("LPDEST=" for one, "CUPS_" for a family).
     std::vector<std::string> environment;
     std::vector<std::string> without;
+    bool close_stdout = false;  // standard output closed, as with >&-
+    std::string program;        // this copy of the program instead of the one under test
+    // A folder bound over /dev for the run, in a mount namespace of its own,
+    // after the files named by `dev_binds` (a source, and a path in the
+    // folder that exists) have been bound into it. The run does not start
+    // where no private mount namespace can be had: not_started then begins
+    // with no_private_dev.
+    std::string private_dev;
+    std::vector<std::pair<std::string, std::string>> dev_binds;
 };
+
+extern const char* const no_private_dev;
 
 launch with_keys(const std::string& keys);
 launch with_locale(const char* locale);

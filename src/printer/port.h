@@ -75,12 +75,21 @@ bool port_can_show_progress();
 // --- Where the stream goes and where the keys come from ------------------
 
 // Makes sure that standard input, output and error are open, so that no
-// file the program opens takes one of their places. Called first of all.
+// file the program opens takes one of their places; one that was closed is
+// opened on /dev/null and remembered as closed. Called first of all.
 void port_start();
 
-// Opens the destination: a path (created or truncated), "-" for standard
-// output, or null for the machine's first printer device, which is never
-// created. Returns 0, or the system's error number.
+// Why port_open refused a destination that it could open: not errno values.
+enum open_refusal {
+    refused_not_a_device = -1,  // the default printer's path is no character device
+    refused_terminal = -2,      // the destination is a terminal
+};
+
+// Opens the destination: a path (created or truncated; never created
+// under /dev but in /dev/shm, as a missing path there is no device:
+// ENODEV), "-" for standard output (EBADF when it was closed), or null for
+// the machine's first printer device, which is never created. Returns 0,
+// the system's error number, or an open_refusal.
 int port_open(const char* path);
 
 enum destination_problem {
@@ -91,6 +100,13 @@ enum destination_problem {
 
 // Tells whether a destination must be refused before anything is written.
 destination_problem port_check_destination(const char* path, const char* input_name);
+
+// True when the two destinations name the same file, however spelled, also
+// when it does not exist yet; "-" is standard output.
+bool port_same_file(const char* path, const char* other);
+
+// What the path that port_open refused is ("a regular file" and so on).
+const char* port_path_kind();
 
 // Opens a raw job on the CUPS queue `queue`, or on CUPS's default
 // destination when it is null, titled `title`; the job then takes the stream
@@ -129,8 +145,14 @@ void port_end_by_signal();
 
 // Starts the picture maker, tessaro-view, with the stream on a pipe, so that
 // the picture shows exactly the bytes the print sends. Returns 0, or the
-// system's error number when it cannot be started.
+// system's error number when it cannot be found or started. Started before
+// any other destination is opened, so that nothing is truncated for a
+// print that cannot go on.
 int port_open_preview(const char* picture_path);
+
+// Ends the picture maker before it has read anything, so that it makes no
+// picture: for a run that fails before the print.
+void port_cancel_preview();
 
 // Closes the pipe and waits for the picture. 0 when it was made; else the
 // picture maker's exit code, or -1 when the stream could not reach it.

@@ -14,7 +14,9 @@ std::FILE* input_file = nullptr;
 
 void open_input(const char* name)
 {
-    input_file = std::fopen(name, "rb");
+    // Close-on-exec: the picture maker started beside the print inherits no
+    // descriptor of the input.
+    input_file = std::fopen(name, "rbe");
     if (input_file == nullptr) {
         int reason = errno;
         write_screen_text("\nInput file not found");
