@@ -1,7 +1,8 @@
 // Where the printout goes, end to end: the default printer device (in a
 // private /dev of the test's own), paths under the real /dev, terminals,
 // standard output closed or non-blocking, two destinations that are one
-// file, and the picture maker beside the print.
+// file, the picture maker beside the print, and the closing line that says
+// where the bands went.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -75,6 +76,11 @@ protected:
 TEST_F(destinations, default_printer_must_be_a_character_device)
 {
     put("ruled.txt", ruled);
+    bytes want = [&] {
+        result r = run({"ruled.txt", "-2", "--output=want.prn"});
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        return contents("want.prn");
+    }();
     const std::string hint = "--output=PATH, or print through CUPS";
     enum layout { empty, regular_lp0, regular_usb, socket_lp0, socket_lp0_and_usb };
     struct {
@@ -120,7 +126,10 @@ TEST_F(destinations, default_printer_must_be_a_character_device)
         EXPECT_EQ(r.exit_code(), c.exit_code) << shown(r);
         for (const std::string& part : c.err_holds)
             EXPECT_TRUE(has(r.err, part)) << part << " is not in: " << r.err;
-        if (c.exit_code != 7) {
+        if (c.exit_code == 7) {
+            EXPECT_EQ(r.closing, "tessaro: printed " + std::to_string(band_count(want)) + " bands (" +
+                                     std::to_string(want.size()) + " bytes) to '/dev/usb/lp0'");
+        } else {
             EXPECT_EQ(r.out, "") << "the banner came before the printer was refused";
         }
         EXPECT_EQ(listing(path("dev")), before) << "the device folder changed";
@@ -283,6 +292,45 @@ TEST_F(destinations, picture_maker_that_stops_reading_is_named)
     EXPECT_TRUE(has(r.err, std::string("tessaro: the preview 'p.png' was not made: tessaro-view stopped reading the "
                                        "stream (") + std::strerror(EPIPE) + ")\n"))
         << r.err;
+}
+
+TEST_F(destinations, closing_line_says_where_the_bands_went)
+{
+    put("three.txt", ruled + ruled + ruled);
+    result plain = run({"three.txt", "-2", "--output=whole.prn"});
+    bytes whole = contents("whole.prn");
+    ASSERT_EQ(band_count(whole), 4);  // three rows of ─ and the end-of-file byte's row
+    std::string whole_size = std::to_string(whole.size());
+    std::string program = program_beside("cat > /dev/null\n");
+    struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string keys;
+        std::string closing;
+    } cases[] = {
+        {"to a file", {"--output=out.prn"}, "", "tessaro: printed 4 bands (" + whole_size + " bytes) to 'out.prn'"},
+        {"to standard output", {"--output=-"}, "", "tessaro: printed 4 bands (" + whole_size + " bytes) to standard output"},
+        {"to the preview alone", {"--preview=p.png"}, "", "tessaro: printed 4 bands (" + whole_size + " bytes) to the preview 'p.png'"},
+        {"to a file and the preview", {"--output=out.prn", "--preview=p.png"}, "",
+         "tessaro: printed 4 bands (" + whole_size + " bytes) to 'out.prn' and the preview 'p.png'"},
+        {"stopped with Escape", {"--output=out.prn"}, "\033",
+         "tessaro: stopped with Escape after band 1 of 4; 1 band (541 bytes) went to 'out.prn'"},
+        {"stopped with Escape after a key", {"--output=out.prn"}, "a\033",
+         "tessaro: stopped with Escape after band 2 of 4; 2 bands (1079 bytes) went to 'out.prn'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"three.txt", "-2"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        launch how = with_keys(c.keys);
+        how.program = program;
+        result r = run(args, how);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.closing, c.closing);
+        if (c.options[0] != "--output=-") {
+            EXPECT_EQ(r.err, "");  // beside --output=- the screen texts are there too
+        }
+    }
 }
 
 }  // namespace

@@ -135,11 +135,42 @@ std::string stream_form(const bytes& s)
     return "";
 }
 
+int band_count(const bytes& stream)
+{
+    int bands = 0;
+    std::size_t p = 0;
+    while (p + 8 <= stream.size() && stream.compare(p, 3, page_end()) != 0) {
+        if (stream[p] == '\n') {
+            p++;
+            continue;
+        }
+        p += 8 + static_cast<unsigned char>(stream[p + 6]) + 256u * static_cast<unsigned char>(stream[p + 7]);
+        bands++;
+    }
+    return bands;
+}
+
 // --- Running the program --------------------------------------------------
 
 int result::exit_code() const
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string take_closing_line(std::string& err)
+{
+    // The last such line: the loader's reports under LD_DEBUG may follow it.
+    for (const char* start : {"tessaro: printed ", "tessaro: stopped "}) {
+        std::size_t at = err.rfind(std::string("\n") + start);
+        at = at == std::string::npos ? (err.rfind(start, 0) == 0 ? 0 : at) : at + 1;
+        std::size_t end = at == std::string::npos ? at : err.find('\n', at);
+        if (end == std::string::npos)
+            continue;
+        std::string closing = err.substr(at, end - at);
+        err.erase(at, end + 1 - at);
+        return closing;
+    }
+    return "";
 }
 
 launch with_keys(const std::string& keys)
@@ -511,6 +542,11 @@ result e2e::collect(pid_t pid, const launch& how)
     if (how.out_fd < 0)
         r.out = read_file(out_name);
     r.err = read_file(err_name);
+    r.closing = take_closing_line(r.err);
+    // Every print, complete or stopped with Escape, says how it ended.
+    if (r.exit_code() == 7) {
+        EXPECT_NE(r.closing, "") << "a print without a closing line; stderr:\n" << r.err;
+    }
     std::remove(out_name.c_str());
     std::remove(err_name.c_str());
     return r;

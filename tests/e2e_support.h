@@ -55,16 +55,23 @@ bytes empty_band(int feed_byte, int n);
 // and where.
 std::string stream_form(const bytes& stream);
 
+// The number of bands (band headers) of a well-formed stream.
+int band_count(const bytes& stream);
+
 // --- Running the program --------------------------------------------------
 
 struct result {
     int status = -1;          // as waitpid gives it
     std::string out;          // standard output, unless it went elsewhere
-    std::string err;          // standard error
+    std::string err;          // standard error, without the closing line
+    std::string closing;      // the closing line of a print ("tessaro: printed ..." or "tessaro: stopped ..."), or ""
     std::string not_started;  // why the program could not be started; "" when it ran
     int exit_code() const;    // -1 unless it exited
 };
 
+// Takes the closing line of a print off `err` and gives it without its
+// line end; "" when there is none.
+std::string take_closing_line(std::string& err);
 
 struct launch {
     std::string keys;          // standard input: these bytes on a pipe, then its end

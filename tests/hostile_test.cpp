@@ -543,6 +543,11 @@ TEST_F(hostile_terminal, terminal_is_left_as_it_was_however_the_print_ends)
             ASSERT_LT(got.size(), whole.size()) << "the print was not stopped";
             EXPECT_EQ(got.substr(0, got.size() - 3), whole.substr(0, got.size() - 3));
         }
+        if (c.signal_number != 0 && c.signal_number != SIGQUIT && c.how != by_hang_up) {
+            std::string said = terminal_output(t);
+            EXPECT_TRUE(has(said, std::string("tessaro: stopped by ") + strsignal(c.signal_number) + " after band "))
+                << said;
+        }
         if (t.terminal >= 0) {
             termios after{};
             ASSERT_EQ(tcgetattr(t.terminal, &after), 0) << std::strerror(errno);

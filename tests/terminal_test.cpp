@@ -1,6 +1,7 @@
 // The program on a terminal as a job-control shell runs it: started in the
-// background and brought back with fg, and with signals that the caller
-// ignores. (Ctrl-Z, then fg or bg: hostile_test.cpp.)
+// background and brought back with fg, with signals that the caller
+// ignores, and the progress line that it shows on the terminal while it
+// prints. (Ctrl-Z, then fg or bg: hostile_test.cpp.)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +144,63 @@ TEST_F(terminal, signals_the_caller_ignores_are_never_taken_over)
         }
     }
     EXPECT_GT(noted, 0) << "the library saw no disposition set; the test would see nothing";
+}
+
+TEST_F(terminal, progress_line_is_rewritten_in_place_and_cleared)
+{
+    terminal_launch how;
+    how.stream_pipe_size = 4096;  // a slow printer: the print takes long enough to show progress
+    terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.pid, 0);
+    bytes got = read_slowly(t.stream, whole.size());
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    EXPECT_STREAM(whole, got);
+    std::string shown_text = terminal_output(t);
+
+    // After the notice: progress lines, each written over the one before,
+    // then the cleared line and the closing line.
+    int bands = band_count(whole);
+    std::size_t at = shown_text.find("\rpage 1 of 1, band 1 of " + std::to_string(bands));
+    ASSERT_NE(at, std::string::npos) << shown_text;
+    std::regex update("\\rpage 1 of 1, band ([0-9]+) of " + std::to_string(bands));
+    int last = 0;
+    int updates = 0;
+    std::size_t end = at;
+    std::string rest = shown_text.substr(at);
+    for (std::sregex_iterator it(rest.begin(), rest.end(), update); it != std::sregex_iterator(); ++it) {
+        int band = std::stoi((*it)[1].str());
+        EXPECT_GT(band, last) << "the bands do not go forward";
+        EXPECT_LE(band, bands);
+        last = band;
+        updates++;
+        end = at + static_cast<std::size_t>(it->position() + it->length());
+    }
+    EXPECT_GT(updates, 1) << "the line was not updated";
+    std::string line_length(std::string("page 1 of 1, band ") + std::to_string(last) + " of " + std::to_string(bands));
+    std::string cleared = "\r" + std::string(line_length.size(), ' ') + "\r";
+    std::string closing = "tessaro: printed " + std::to_string(bands) + " bands (" + std::to_string(whole.size()) +
+                          " bytes) to standard output\r\n";
+    EXPECT_EQ(shown_text.substr(end), cleared + closing) << hex_excerpt(shown_text, end, 64);
+}
+
+TEST_F(terminal, no_progress_line_from_the_background)
+{
+    terminal_launch how;
+    how.as_job = true;
+    how.in_background = true;
+    how.stream_pipe_size = 4096;
+    terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.program, 0);
+    bytes got = read_while_it_runs(t, whole.size());
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    EXPECT_STREAM(whole, got);
+    std::string shown_text = terminal_output(t);
+    EXPECT_EQ(shown_text.find("band"), shown_text.rfind("band")) << "more than the closing line: " << shown_text;
+    EXPECT_NE(shown_text.find("tessaro: printed "), std::string::npos) << shown_text;
 }
 
 }  // namespace

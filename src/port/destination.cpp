@@ -306,6 +306,11 @@ const char* port_queue_reason()
     return cups_job_reason();
 }
 
+int port_queue_job()
+{
+    return cups_job_number();
+}
+
 const char* port_path()
 {
     return out_path;

@@ -117,6 +117,10 @@ int port_open_queue(const char* queue, const char* title);
 // Why the queue refused the job or a part of it, in CUPS's own words.
 const char* port_queue_reason();
 
+// The job's number on the queue (its request id is QUEUE-NUMBER); 0 when
+// no job was opened.
+int port_queue_job();
+
 // The path that port_open opened or tried, or the queue's name, for
 // messages ("" while the default destination is not known).
 const char* port_path();

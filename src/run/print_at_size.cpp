@@ -2,6 +2,8 @@
 // three columns and feeds the paper twice before and after the print.
 #include "run/print_at_size.h"
 
+#include <cstring>
+
 #include "page/page_grid.h"
 #include "printer/port.h"
 #include "printer/sideways.h"
@@ -26,15 +28,14 @@ static int text_length_at_least(const char* page, int length)
     return 1;
 }
 
-void print_at_size(char* page, int size, int double_strike, int cut_columns)
+// The print itself, without a word on the screen.
+static void send_at_size(char* page, int size, int double_strike, int cut_columns)
 {
     if (size >= 1 && size <= 3) {
         static const int width_by_size[4] = {0, 4, 5, 8};
         print_upright(page, 1, width_by_size[size], double_strike);
         return;
     }
-    if (text_length_at_least(page, page_columns * sideways_rows) && has_text_past_sideways_rows(page))
-        message("warning: a sideways print holds 24 rows; only the first 24 rows are printed");
     if (cut_columns > 0 && size == 4)
         size = 5;
     if (cut_columns > 0)
@@ -49,4 +50,21 @@ void print_at_size(char* page, int size, int double_strike, int cut_columns)
         printer_out(10);
         printer_out(10);
     }
+}
+
+void print_at_size(char* page, int size, int double_strike, int cut_columns)
+{
+    if (size >= 4 && text_length_at_least(page, page_columns * sideways_rows) && has_text_past_sideways_rows(page))
+        message("warning: a sideways print holds 24 rows; only the first 24 rows are printed");
+    send_at_size(page, size, double_strike, cut_columns);
+}
+
+int bands_at_size(const char* page, int size, int double_strike, int cut_columns)
+{
+    // A sideways print changes the page in place, so the dry run prints a copy.
+    static char copy[page_block_size];
+    std::memcpy(copy, page, page_block_size);
+    port_begin_count();
+    send_at_size(copy, size, double_strike, cut_columns);
+    return port_end_count();
 }

@@ -11,6 +11,7 @@
 #include "run/input.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
+#include "run/report.h"
 #include "run/screen.h"
 
 void out_of_memory()
@@ -39,13 +40,15 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
     check_destinations(input_name);
 }
 
-// Prints one page grid at the chosen size, its page end included. Every
-// page of a run is printed through here.
+// Prints one page grid at the chosen size, its page end included, with the
+// progress of its bands on a terminal. Every page of a run is printed
+// through here.
 static void print_page(char* page, int number, int pages)
 {
-    (void)number;
-    (void)pages;
+    int bands = bands_at_size(page, global.selection, global.double_strike, global.cut_columns);
+    begin_page_report(number, pages, bands);
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
+    end_page_report();
 }
 
 void run(int argc, char** argv)
@@ -67,6 +70,7 @@ void run(int argc, char** argv)
     port_begin_keys(false);
     print_page(page, 1, 1);
     finish_destinations();
+    show_closing_line();
     port_end_by_signal();
     std::fclose(input_file);
     std::exit(exit_printed);
