@@ -13,7 +13,9 @@
 #include <cstring>
 
 #include "base/options.h"
+#include "page/page_grid.h"
 #include "printer/port.h"
+#include "run/print_at_size.h"
 #include "run/screen.h"
 
 namespace {
@@ -23,11 +25,12 @@ using steady = std::chrono::steady_clock;
 struct page_report {
     int number = 0;
     int pages = 0;
-    int band_total = 0;
+    int band_total = -1;    // -1 until it is needed
     long bands_before = 0;  // bands that earlier pages sent
 };
 
 page_report current;
+char page_copy[page_block_size];  // the page as it was before its print, which may change it
 int shown_length = 0;  // characters of the progress line now on the terminal
 steady::time_point shown_at;
 
@@ -53,6 +56,17 @@ void overwrite_line(const char* text)
     shown_length = length;
 }
 
+// The page's band total, from a dry run of its print on the copy, made only
+// when a line shows it: a print to a file from a script does without.
+// Called from the poll after a band too, where the collector holds nothing
+// and the dry run sends nothing.
+int band_total()
+{
+    if (current.band_total < 0)
+        current.band_total = bands_at_size(page_copy, global.selection, global.double_strike, global.cut_columns);
+    return current.band_total;
+}
+
 void show_progress(long bands_sent)
 {
     long band = bands_sent - current.bands_before;
@@ -65,7 +79,7 @@ void show_progress(long bands_sent)
     char page[48];
     page_text(page, sizeof page, current);
     char line[96];
-    std::snprintf(line, sizeof line, "%s, band %ld of %d", page, band, current.band_total);
+    std::snprintf(line, sizeof line, "%s, band %ld of %d", page, band, band_total());
     overwrite_line(line);
 }
 
@@ -95,11 +109,12 @@ void destination_text(char* text, std::size_t size)
 
 }  // namespace
 
-void begin_page_report(int number, int pages, int band_total)
+void begin_page_report(const char* page, int number, int pages)
 {
+    std::memcpy(page_copy, page, page_block_size);
     current.number = number;
     current.pages = pages;
-    current.band_total = band_total;
+    current.band_total = -1;
     current.bands_before = port_bands_sent();
     port_after_band(show_progress);
 }
@@ -136,14 +151,13 @@ void show_closing_line()
         std::snprintf(cause, sizeof cause, "with Escape");
     if (extension.printer && stop_signal != 0) {
         message("stopped %s after band %ld of %d%s; the job on the CUPS queue '%s' is cancelled", cause, band,
-                current.band_total, page, port_path());
+                band_total(), page, port_path());
     } else if (extension.printer) {
         message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s; Escape cannot take back "
                 "what the queue has spooled: use 'cancel %s-%d' for that",
-                cause, band, current.band_total, page, bands, plural(bands), bytes, where, port_path(),
-                port_queue_job());
+                cause, band, band_total(), page, bands, plural(bands), bytes, where, port_path(), port_queue_job());
     } else {
-        message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s", cause, band,
-                current.band_total, page, bands, plural(bands), bytes, where);
+        message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s", cause, band, band_total(),
+                page, bands, plural(bands), bytes, where);
     }
 }

@@ -2,10 +2,10 @@
 // is over: the progress line and the closing line.
 #pragma once
 
-// A page of `band_total` bands begins: page `number` of `pages` (0 when the
-// number of pages is not known). The progress line follows it while
-// standard error is a terminal in whose foreground the program runs.
-void begin_page_report(int number, int pages, int band_total);
+// The print of `page`, page `number` of `pages` (0 when the number of pages
+// is not known), begins. The progress line follows it while standard error
+// is a terminal in whose foreground the program runs.
+void begin_page_report(const char* page, int number, int pages);
 
 // The page is over: its progress line is cleared.
 void end_page_report();

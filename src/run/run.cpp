@@ -45,8 +45,7 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
 // through here.
 static void print_page(char* page, int number, int pages)
 {
-    int bands = bands_at_size(page, global.selection, global.double_strike, global.cut_columns);
-    begin_page_report(number, pages, bands);
+    begin_page_report(page, number, pages);
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
     end_page_report();
 }
