@@ -545,7 +545,8 @@ TEST_F(hostile_terminal, terminal_is_left_as_it_was_however_the_print_ends)
         }
         if (c.signal_number != 0 && c.signal_number != SIGQUIT && c.how != by_hang_up) {
             std::string said = terminal_output(t);
-            EXPECT_TRUE(has(said, std::string("tessaro: stopped by ") + strsignal(c.signal_number) + " after band "))
+            EXPECT_TRUE(has(said, std::string("tessaro: stopped by SIG") + sigabbrev_np(c.signal_number)) &&
+                        has(said, " after band "))
                 << said;
         }
         if (t.terminal >= 0) {

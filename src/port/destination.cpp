@@ -40,6 +40,8 @@ constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 const char parallel_printer[] = "/dev/lp0";
 const char usb_printer[] = "/dev/usb/lp0";
 
+// Ignores the signal from now on; for those whose default would end the run
+// silently in place of a failed write.
 void ignore_signal(int signal_number)
 {
     struct sigaction ignored {};
@@ -57,6 +59,7 @@ void wait_until_writable(int fd)
     }
 }
 
+// What a file that is no character device is, for the message that refuses it.
 const char* kind_of(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -158,6 +161,7 @@ struct file_identity {
     const char* name;
 };
 
+// Fills `id` for `path`; false when not even its folder can be found.
 bool identify(const char* path, file_identity& id)
 {
     struct stat status;

@@ -73,6 +73,8 @@ bool in_foreground(int fd)
     return group >= 0 && group == getpgrp();
 }
 
+// Applies `settings` to the keys' terminal, again after an interruption.
+// Safe in a signal handler.
 void set_terminal(const termios& settings)
 {
     while (tcsetattr(key_fd, TCSANOW, &settings) != 0 && errno == EINTR) {

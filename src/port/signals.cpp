@@ -25,7 +25,8 @@ namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;  // the first ending signal of the print
 
-// Ends the run by `signal_number` now, with its default action.
+// Takes the signal's default action now: the run ends by it (or, for
+// SIGTSTP, stops until it is continued).
 void end_by(int signal_number)
 {
     struct sigaction defaults {};
@@ -39,6 +40,8 @@ void end_by(int signal_number)
     raise(signal_number);
 }
 
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: the first of the three stops the print
+// after its band; any other ends the run now.
 void on_ending_signal(int signal_number)
 {
     int saved_errno = errno;
@@ -52,6 +55,7 @@ void on_ending_signal(int signal_number)
     errno = saved_errno;
 }
 
+// Installs `handler` for the signal, unless the caller ignores it.
 void catch_unless_ignored(int signal_number, void (*handler)(int))
 {
     struct sigaction now {};
@@ -64,6 +68,7 @@ void catch_unless_ignored(int signal_number, void (*handler)(int))
     sigaction(signal_number, &caught, nullptr);
 }
 
+// Ctrl-Z: the terminal restored, then stopped as by default.
 void on_stop_signal(int)
 {
     int saved_errno = errno;
@@ -78,6 +83,7 @@ void on_stop_signal(int)
     errno = saved_errno;
 }
 
+// fg or bg: single-key input again, if the program has the terminal.
 void on_continue_signal(int)
 {
     int saved_errno = errno;

@@ -67,6 +67,7 @@ int band_total()
     return current.band_total;
 }
 
+// After every band sent: the progress line, when it is due and may be shown.
 void show_progress(long bands_sent)
 {
     long band = bands_sent - current.bands_before;
@@ -83,9 +84,25 @@ void show_progress(long bands_sent)
     overwrite_line(line);
 }
 
+// "s" for a count of bands that is not one.
 const char* plural(long count)
 {
     return count == 1 ? "" : "s";
+}
+
+// The signals that stop a print after its band, as the user sends them.
+const char* signal_name(int signal_number)
+{
+    switch (signal_number) {
+    case SIGINT:
+        return "SIGINT (Ctrl-C)";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return strsignal(signal_number);
+    }
 }
 
 // Where the bands went: the device, file or queue, and the picture.
@@ -127,6 +144,8 @@ void end_page_report()
     shown_length = 0;
 }
 
+// The closing line names the signal, not Escape, when a signal stopped the
+// print; the run then ends by that signal.
 void show_closing_line()
 {
     char where[1024];
@@ -146,7 +165,7 @@ void show_closing_line()
     long band = bands - current.bands_before;
     char cause[64];
     if (stop_signal != 0)
-        std::snprintf(cause, sizeof cause, "by %s", strsignal(stop_signal));
+        std::snprintf(cause, sizeof cause, "by %s", signal_name(stop_signal));
     else
         std::snprintf(cause, sizeof cause, "with Escape");
     if (extension.printer && stop_signal != 0) {
