@@ -429,6 +429,10 @@ TEST_F(cups, queue_gets_exactly_the_bytes_of_a_file_print_at_every_size)
             EXPECT_TRUE(take_job(printer, got, deadline_ms)) << "the printer got no whole job";
             EXPECT_STREAM(want, got);
             jobs++;
+            // The job's request id, as lp gives it: the jobs are numbered from 1.
+            EXPECT_EQ(r.closing, "tessaro: printed " + std::to_string(band_count(want)) + " bands (" +
+                                     std::to_string(want.size()) + " bytes) to the CUPS queue 'lab' (request id is lab-" +
+                                     std::to_string(jobs) + ")");
         }
     }
     std::vector<ipp_jstate_t> states = ended_job_states(server, "lab");
@@ -467,6 +471,7 @@ TEST_F(cups, escape_ends_the_job_with_the_page_end_and_the_job_completes)
 {
     ASSERT_TRUE(start());
     std::string input = input_file();
+    int job = 0;
     for (const char* keys : {"\033", "a\033"}) {
         SCOPED_TRACE(keys[0] == 'a' ? "a key, then Escape" : "Escape");
         bytes want = file_print({input, "-3"}, keys);
@@ -482,6 +487,14 @@ TEST_F(cups, escape_ends_the_job_with_the_page_end_and_the_job_completes)
         EXPECT_STREAM(want, got);
         ASSERT_GE(got.size(), page_end().size());
         EXPECT_EQ(got.substr(got.size() - page_end().size()), page_end());
+        // What the queue has spooled prints; cancel stops it, Escape cannot.
+        job++;
+        std::string request = "lab-" + std::to_string(job);
+        EXPECT_EQ(r.closing.rfind("tessaro: stopped with Escape after band ", 0), 0u) << r.closing;
+        EXPECT_TRUE(r.closing.ends_with("to the CUPS queue 'lab' (request id is " + request +
+                                        "); Escape cannot take back what the queue has spooled: use 'cancel " +
+                                        request + "' for that"))
+            << r.closing;
     }
     EXPECT_EQ(ended_job_states(server, "lab"), std::vector<ipp_jstate_t>(2, IPP_JSTATE_COMPLETED));
 }

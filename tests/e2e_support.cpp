@@ -6,6 +6,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +29,7 @@ std::string tessaro;
 std::string alloc_shim;
 std::string examples;
 std::string no_libcups;
+std::string signal_watch;
 
 // --- What the program shows, as code page 437 bytes ----------------------
 
@@ -35,6 +38,8 @@ const std::string printing_notice =
     "or two seconds.\n\n";
 
 const std::string file_not_found = "\nInput file not found\n";
+
+const char* const no_private_dev = "cannot bind a folder over /dev";
 
 namespace {
 
@@ -130,11 +135,42 @@ std::string stream_form(const bytes& s)
     return "";
 }
 
+int band_count(const bytes& stream)
+{
+    int bands = 0;
+    std::size_t p = 0;
+    while (p + 8 <= stream.size() && stream.compare(p, 3, page_end()) != 0) {
+        if (stream[p] == '\n') {
+            p++;
+            continue;
+        }
+        p += 8 + static_cast<unsigned char>(stream[p + 6]) + 256u * static_cast<unsigned char>(stream[p + 7]);
+        bands++;
+    }
+    return bands;
+}
+
 // --- Running the program --------------------------------------------------
 
 int result::exit_code() const
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string take_closing_line(std::string& err)
+{
+    // The last such line: the loader's reports under LD_DEBUG may follow it.
+    for (const char* start : {"tessaro: printed ", "tessaro: stopped "}) {
+        std::size_t at = err.rfind(std::string("\n") + start);
+        at = at == std::string::npos ? (err.rfind(start, 0) == 0 ? 0 : at) : at + 1;
+        std::size_t end = at == std::string::npos ? at : err.find('\n', at);
+        if (end == std::string::npos)
+            continue;
+        std::string closing = err.substr(at, end - at);
+        err.erase(at, end + 1 - at);
+        return closing;
+    }
+    return "";
 }
 
 launch with_keys(const std::string& keys)
@@ -356,11 +392,12 @@ constexpr uid_t nobody = 65534;
 // How far a child came on its way to becoming the program, when it did not
 // get there. It is sent on a pipe that closes by itself at a successful
 // execve, so that the parent learns of every failure before the program runs.
-enum start_stage { capture_files, become_nobody, enter_folder, exec_program };
+enum start_stage { capture_files, become_nobody, enter_folder, private_dev, exec_program };
 const char* const stage_text[] = {
     "cannot open the capture files",
     "cannot switch to the user nobody (uid 65534)",
     "cannot enter the test folder",
+    no_private_dev,
     "cannot start the program",
 };
 
@@ -394,6 +431,38 @@ void reset_signals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// Writes `text` into a file of /proc; only calls that are safe after fork().
+bool write_proc(const char* name, const char* text)
+{
+    int fd = open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+    close(fd);
+    return written;
+}
+
+// Enters a mount namespace of its own (as root, or else inside a user
+// namespace of its own where the system allows one) and binds `folder`
+// over /dev, after binding each source into it. The user and group maps
+// for a user namespace are made before the fork.
+bool enter_private_dev(const launch& how, const std::string& uid_map, const std::string& gid_map)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !write_proc("/proc/self/setgroups", "deny") ||
+            !write_proc("/proc/self/uid_map", uid_map.c_str()) || !write_proc("/proc/self/gid_map", gid_map.c_str()))
+            return false;
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const auto& [source, inside] : how.dev_binds) {
+        std::string target = how.private_dev + "/" + inside;
+        if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+    }
+    return mount(how.private_dev.c_str(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) == 0;
+}
+
 }  // namespace
 
 pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::string& problem)
@@ -401,7 +470,7 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
     // The build folder may be closed to other users: an unprivileged run
     // starts a copy of the program in the test's own folder.
     bool drop = how.unprivileged && geteuid() == 0;
-    std::string program = tessaro;
+    std::string program = how.program.empty() ? tessaro : how.program;
     if (drop) {
         program = path(".tessaro");
         std::error_code error;
@@ -419,6 +488,9 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
     std::vector<char*> envp = pointers(env_strings);
     std::string out_name = path(".stdout");
     std::string err_name = path(".stderr");
+    // The user keeps its ids inside a user namespace of its own.
+    std::string uid_map = "0 " + std::to_string(geteuid()) + " 1";
+    std::string gid_map = "0 " + std::to_string(getegid()) + " 1";
 
     int keys[2];
     int report[2];
@@ -439,9 +511,13 @@ pid_t e2e::spawn(const std::vector<std::string>& args, const launch& how, std::s
         int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             fail_start(report[1], capture_files);
+        if (how.close_stdout)
+            close(STDOUT_FILENO);
         reset_signals();
         if (how.new_session)
             setsid();
+        if (!how.private_dev.empty() && !enter_private_dev(how, uid_map, gid_map))
+            fail_start(report[1], private_dev);
         if (drop && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
             fail_start(report[1], become_nobody);
         if (chdir(dir.c_str()) != 0)
@@ -478,6 +554,11 @@ result e2e::collect(pid_t pid, const launch& how)
     if (how.out_fd < 0)
         r.out = read_file(out_name);
     r.err = read_file(err_name);
+    r.closing = take_closing_line(r.err);
+    // Every print, complete or stopped with Escape, says how it ended.
+    if (r.exit_code() == 7) {
+        EXPECT_NE(r.closing, "") << "a print without a closing line; stderr:\n" << r.err;
+    }
     std::remove(out_name.c_str());
     std::remove(err_name.c_str());
     return r;
@@ -543,18 +624,45 @@ std::string settings_difference(const termios& want, const termios& got)
     return diff;
 }
 
+char process_state(pid_t pid)
+{
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat_file, line);
+    std::size_t close_paren = line.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 >= line.size() ? '?' : line[close_paren + 2];
+}
+
 namespace {
 
 // The job-control shell of an as_job run: puts the program into a process
-// group of its own, gives it the terminal, says so with the program's
-// process id, and reports its status when it ends. Stops do not end it.
-[[noreturn]] void be_shell(pid_t program, int report)
+// group of its own, gives it the terminal unless it runs in the background,
+// says so with the program's process id, does what the test asks on
+// `commands` ('f' as fg does, 'b' as bg does), and reports the program's
+// status when it ends. Stops do not end it.
+[[noreturn]] void be_shell(pid_t program, int report, int commands, bool in_background)
 {
+    // As every job-control shell: it hands the terminal on from the background.
+    signal(SIGTTOU, SIG_IGN);
     setpgid(program, program);
-    tcsetpgrp(STDIN_FILENO, program);
+    if (!in_background)
+        tcsetpgrp(STDIN_FILENO, program);
     ssize_t ignored = write(report, &program, sizeof program);
     int status = -1;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        pid_t done = waitpid(program, &status, WNOHANG);
+        if (done == program || (done < 0 && errno != EINTR))
+            break;
+        pollfd p = {commands, POLLIN, 0};
+        char command = 0;
+        if (commands < 0 || poll(&p, 1, 5) <= 0)
+            continue;
+        if (read(commands, &command, 1) != 1) {
+            commands = -1;  // the test has no more to say
+            continue;
+        }
+        tcsetpgrp(STDIN_FILENO, command == 'f' ? program : getpgrp());
+        kill(-program, SIGCONT);
     }
     ignored = write(report, &status, sizeof status);
     static_cast<void>(ignored);
@@ -587,14 +695,18 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     terminal_run t;
     std::vector<std::string> arg_strings{tessaro};
     arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = child_environment(launch{});
+    launch environment;
+    environment.environment = how.environment;
+    std::vector<std::string> env_strings = child_environment(environment);
     std::vector<char*> argv = pointers(arg_strings);
     std::vector<char*> envp = pointers(env_strings);
     int stream[2];
     int go[2];
     int job[2] = {-1, -1};
     int input[2] = {-1, -1};
-    if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 || (how.as_job && pipe2(job, O_CLOEXEC) != 0) ||
+    int control[2] = {-1, -1};
+    if (pipe2(stream, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 ||
+        (how.as_job && (pipe2(job, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) ||
         (how.input_on_pipe && pipe2(input, O_CLOEXEC) != 0)) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return t;
@@ -619,7 +731,8 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
                 close(stream[1]);
                 close(go[0]);
                 close(go[1]);
-                be_shell(program, job[1]);
+                close(control[1]);
+                be_shell(program, job[1], control[0], how.in_background);
             }
             if (program < 0)
                 _exit(126);
@@ -635,6 +748,8 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         reset_signals();
+        for (int s : how.ignored)
+            signal(s, SIG_IGN);
         // A test that ends the program with SIGQUIT wants no core file.
         rlimit no_core = {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -645,20 +760,25 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
     close(go[0]);
     if (how.input_on_pipe)
         close(input[0]);
-    if (how.as_job)
+    if (how.as_job) {
         close(job[1]);
+        close(control[0]);
+    }
     if (t.pid < 0) {
         ADD_FAILURE() << "forkpty: " << std::strerror(errno);
         close(stream[0]);
         close(go[1]);
-        if (how.as_job)
+        if (how.as_job) {
             close(job[0]);
+            close(control[1]);
+        }
         return t;
     }
     t.stream = stream[0];
     t.program = t.pid;
     if (how.as_job) {
         t.job_report = job[0];
+        t.job_control = control[1];
         // The shell names the program once it has the terminal.
         if (!read_report(t.job_report, t.program)) {
             ADD_FAILURE() << "the job-control shell did not start the program";
@@ -716,6 +836,45 @@ int e2e_terminal::wait_program(terminal_run& t)
     return status;
 }
 
+namespace {
+
+// Has the shell do `command` and waits until the program runs again.
+void tell_shell(terminal_run& t, const char* command)
+{
+    write_all(t.job_control, command);
+    for (int waited = 0; waited < deadline_ms && process_state(t.program) == 'T'; waited += 5)
+        usleep(5000);
+}
+
+}  // namespace
+
+void e2e_terminal::bring_to_foreground(terminal_run& t)
+{
+    tell_shell(t, "f");
+}
+
+void e2e_terminal::continue_in_background(terminal_run& t)
+{
+    tell_shell(t, "b");
+}
+
+std::string e2e_terminal::terminal_output(terminal_run& t)
+{
+    // Once every program on it has ended, the terminal gives what is left
+    // and then an error.
+    std::string data;
+    while (readable_within(t.terminal, 200)) {
+        char chunk[4096];
+        ssize_t n = read(t.terminal, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(chunk, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
 void e2e_terminal::finish(terminal_run& t)
 {
     if (!t.ended && t.pid > 0) {
@@ -725,7 +884,7 @@ void e2e_terminal::finish(terminal_run& t)
         waitpid(t.pid, nullptr, 0);
         t.ended = true;
     }
-    for (int* fd : {&t.stream, &t.terminal, &t.job_report}) {
+    for (int* fd : {&t.stream, &t.terminal, &t.job_report, &t.job_control}) {
         if (*fd >= 0)
             close(*fd);
         *fd = -1;
@@ -746,6 +905,8 @@ int main(int argc, char** argv)
             examples = std::filesystem::absolute(a.substr(11)).string();
         else if (a.starts_with("--no-libcups="))
             no_libcups = std::filesystem::absolute(a.substr(13)).string();
+        else if (a.starts_with("--signal-watch="))
+            signal_watch = std::filesystem::absolute(a.substr(15)).string();
     }
     return RUN_ALL_TESTS();
 }

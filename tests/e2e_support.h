@@ -3,7 +3,8 @@
 // unprivileged user), a run on a pseudo-terminal, and what the program shows
 // on the screen, as code page 437 bytes.
 //
-// The test binaries are run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--examples=PATH] [gtest options]
+// The test binaries are run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--signal-watch=PATH]
+// [--examples=PATH] [gtest options]
 // and as: tessaro_cups --tessaro=PATH [--no-libcups=PATH] [--examples=PATH] [gtest options]
 #pragma once
 
@@ -21,6 +22,7 @@ extern std::string tessaro;     // the program under test (--tessaro=PATH)
 extern std::string alloc_shim;  // the library whose malloc refuses the page block (--alloc-shim=PATH)
 extern std::string examples;    // the folder of the example files (--examples=PATH)
 extern std::string no_libcups;  // the library that hides libcups from the program (--no-libcups=PATH)
+extern std::string signal_watch;  // the library that notes the signal dispositions set (--signal-watch=PATH)
 
 // How long a run may take before it counts as hung and is killed.
 constexpr int deadline_ms = 30000;
@@ -53,15 +55,23 @@ bytes empty_band(int feed_byte, int n);
 // and where.
 std::string stream_form(const bytes& stream);
 
+// The number of bands (band headers) of a well-formed stream.
+int band_count(const bytes& stream);
+
 // --- Running the program --------------------------------------------------
 
 struct result {
     int status = -1;          // as waitpid gives it
     std::string out;          // standard output, unless it went elsewhere
-    std::string err;          // standard error
+    std::string err;          // standard error, without the closing line
+    std::string closing;      // the closing line of a print ("tessaro: printed ..." or "tessaro: stopped ..."), or ""
     std::string not_started;  // why the program could not be started; "" when it ran
     int exit_code() const;    // -1 unless it exited
 };
+
+// Takes the closing line of a print off `err` and gives it without its
+// line end; "" when there is none.
+std::string take_closing_line(std::string& err);
 
 struct launch {
     std::string keys;          // standard input: these bytes on a pipe, then its end
@@ -76,7 +86,18 @@ struct launch {
     // by how they begin ("LPDEST=" for one, "CUPS_" for a family).
     std::vector<std::string> environment;
     std::vector<std::string> without;
+    bool close_stdout = false;  // standard output closed, as with >&-
+    std::string program;        // this copy of the program instead of the one under test
+    // A folder bound over /dev for the run, in a mount namespace of its own,
+    // after the files named by `dev_binds` (a source, and a path in the
+    // folder that exists) have been bound into it. The run does not start
+    // where no private mount namespace can be had: not_started then begins
+    // with no_private_dev.
+    std::string private_dev;
+    std::vector<std::pair<std::string, std::string>> dev_binds;
 };
+
+extern const char* const no_private_dev;
 
 launch with_keys(const std::string& keys);
 launch with_locale(const char* locale);
@@ -162,6 +183,7 @@ struct terminal_run {
     int terminal = -1;   // the side that a user types into
     int stream = -1;     // read end of the pipe on the program's standard output
     int job_report = -1; // as_job: the program's status comes on this pipe
+    int job_control = -1; // as_job: what the shell is to do (fg, bg), on this pipe
     bool ended = false;  // the program's status was collected
     termios before{};    // the terminal's settings before the program ran
 };
@@ -178,10 +200,16 @@ struct terminal_launch {
     // terminal stays the controlling one; else the terminal itself.
     bool input_on_pipe = false;
     std::string input;
+    bool in_background = false;  // as_job, but started with '&': the shell keeps the foreground
+    std::vector<int> ignored;    // signals that the program starts with ignored, as nohup does
+    std::vector<std::string> environment;  // as in launch
 };
 
 // Where the two settings differ, by field; "" when they are the same.
 std::string settings_difference(const termios& want, const termios& got);
+
+// The state letter of a process in /proc: R, S, T (stopped) and so on.
+char process_state(pid_t pid);
 
 class e2e_terminal : public e2e {
 protected:
@@ -197,6 +225,16 @@ protected:
     // Waits for the program's end (killing it at the deadline) and gives its
     // status as waitpid does.
     static int wait_program(terminal_run& t);
+
+    // What the shell of an as_job run does with `fg`: gives the program the
+    // terminal and continues it; and with `bg`: takes the terminal back and
+    // continues it in the background.
+    static void bring_to_foreground(terminal_run& t);
+    static void continue_in_background(terminal_run& t);
+
+    // What the program wrote on the terminal and is still to be read there,
+    // once it has ended.
+    static std::string terminal_output(terminal_run& t);
 
     // Closes the test's ends; a program still there (a failed test) is
     // killed. Once is enough; a second call does nothing.

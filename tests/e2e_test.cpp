@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -224,6 +226,53 @@ TEST_F(e2e, utf8_locale_gets_the_box_characters_as_utf8)
     }
 }
 
+TEST_F(e2e, other_locales_get_the_box_characters_in_their_own_set)
+{
+    // The plain characters that draw a box where the set has no box lines.
+    const std::map<unsigned char, std::string> plain_forms = {
+        {0xB3, "|"}, {0xBF, "+"}, {0xC0, "+"}, {0xC1, "+"}, {0xC2, "+"},
+        {0xC3, "+"}, {0xC4, "-"}, {0xD9, "+"}, {0xDA, "+"},
+    };
+    // KOI8-R has the single box lines: 0x80 is ─, 0x81 │, 0x82 ┌ and so on.
+    const std::map<unsigned char, std::string> koi8_forms = {
+        {0xB3, "\x81"}, {0xBF, "\x83"}, {0xC0, "\x84"}, {0xC1, "\x89"}, {0xC2, "\x88"},
+        {0xC3, "\x86"}, {0xC4, "\x80"}, {0xD9, "\x85"}, {0xDA, "\x82"},
+    };
+    struct {
+        const char* source;   // the C library's locale source
+        const char* charmap;  // its character set
+        const std::map<unsigned char, std::string>& forms;
+    } cases[] = {
+        {"en_US", "ISO-8859-1", plain_forms},
+        {"ru_RU", "KOI8-R", koi8_forms},
+    };
+    put("ruled.txt", "\xC4\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charmap);
+        // Made in the test's folder (LOCPATH), where no privileges are needed.
+        std::string name = std::string(c.source) + "." + c.charmap;
+        std::string command = std::string("localedef -i ") + c.source + " -f " + c.charmap + " '" + path(name) +
+                              "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "cannot make the locale " << name << " (localedef, Debian package locales)";
+        for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                     std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
+                                                     std::vector<std::string>{"missing.txt"}}) {
+            SCOPED_TRACE(joined(args));
+            result plain = run(args, with_locale("C"));
+            launch how = with_locale(name.c_str());
+            how.environment = {"LOCPATH=" + dir};
+            result converted = run(args, how);
+            std::string want;
+            for (unsigned char b : plain.out)
+                want += c.forms.count(b) != 0 ? c.forms.at(b) : std::string(1, static_cast<char>(b));
+            EXPECT_EQ(converted.exit_code(), plain.exit_code());
+            EXPECT_EQ(converted.out, want);
+            EXPECT_EQ(converted.err, plain.err);
+        }
+    }
+}
+
 // --- Sideways sizes ----------------------------------------------------------
 
 // The bands of a sideways stream, each 648 bytes: its header, then the
@@ -367,6 +416,12 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
 TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
 {
     std::filesystem::create_directory(path("folder"));
+    // The screen text as specified, and on stderr the file and the reason.
+    const std::string missing = std::string("tessaro: cannot open 'missing.txt': ") + std::strerror(ENOENT) + "\n";
+    auto taken_as_name = [](const char* name) {
+        return std::string("tessaro: cannot open '") + name + "': " + std::strerror(ENOENT) +
+               " (taken as the file's name; see 'tessaro --help')\n";
+    };
     struct {
         const char* name;
         std::vector<std::string> args;
@@ -374,10 +429,12 @@ TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
         std::string want_err;                // exactly, when err_holds is empty
         std::vector<std::string> err_holds;  // else a message of the tool's own holding these
     } cases[] = {
-        {"missing file", {"missing.txt", "-2", "--output=out.prn"}, file_not_found, "", {}},
-        {"one argument is the file name", {"-3"}, file_not_found, "", {}},
-        {"only options: the first is the file name", {"-2", "-d", "--output=out.prn"}, file_not_found, "", {}},
-        {"texts on stderr beside --output=-", {"missing.txt", "--output=-"}, "", file_not_found, {}},
+        {"missing file", {"missing.txt", "-2", "--output=out.prn"}, file_not_found, missing, {}},
+        {"one argument is the file name", {"-3"}, file_not_found, taken_as_name("-3"), {}},
+        {"-h alone", {"-h"}, file_not_found, taken_as_name("-h"), {}},
+        {"only options: the first is the file name", {"-2", "-d", "--output=out.prn"}, file_not_found,
+         taken_as_name("-2"), {}},
+        {"texts on stderr beside --output=-", {"missing.txt", "--output=-"}, "", file_not_found + missing, {}},
         {"a folder", {"folder", "-2", "--output=out.prn"}, "", "", {"folder", std::strerror(EISDIR)}},
         {"a folder, its pages", {"folder", "-2", "--pages=all", "--output=out.prn"}, "", "",
          {"folder", std::strerror(EISDIR)}},
@@ -552,10 +609,11 @@ TEST_F(e2e, page_block_that_cannot_be_allocated_ends_the_run)
 
 // --- On a terminal ----------------------------------------------------------
 
-TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
+TEST_F(e2e_terminal, signal_waits_for_a_stalled_band_and_a_second_one_ends_at_once)
 {
     // The largest upright print, about 194 KB: far more than a pipe holds,
-    // so with nobody reading the stream the print stalls in the middle.
+    // so with nobody reading the stream the print stalls in the middle of
+    // a band, as on a printer that is out of paper.
     put("page.txt", std::string(6000, '\xC5'));
     struct {
         const char* name;
@@ -570,35 +628,44 @@ TEST_F(e2e_terminal, terminal_is_restored_when_a_signal_ends_the_print)
         SCOPED_TRACE(c.name);
         terminal_run t = start({"page.txt", "-3", "-d", "--output=-"}, "");
         ASSERT_GT(t.pid, 0);
-        // Wait for single-key input: the print has started.
+        ASSERT_TRUE(wait_until_switched(t));
         termios during{};
-        bool switched = false;
-        for (int waited = 0; waited < deadline_ms && !switched; waited += 5) {
-            ASSERT_EQ(tcgetattr(t.terminal, &during), 0) << std::strerror(errno);
-            switched = (during.c_lflag & ICANON) == 0;
-            int status;
-            ASSERT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "the program ended early, status " << status;
-            if (!switched)
-                usleep(5000);
-        }
-        ASSERT_TRUE(switched) << "the terminal never left line input";
+        ASSERT_EQ(tcgetattr(t.terminal, &during), 0) << std::strerror(errno);
         EXPECT_EQ(during.c_lflag & ECHO, 0u) << "keys would echo during the print";
         EXPECT_NE(during.c_lflag & ISIG, 0u) << "Ctrl-C would not work during the print";
 
-        if (c.typed)
-            write_all(t.terminal, "\x03");
-        else
-            kill(t.pid, c.signal_number);
-        int status = wait_program(t);
+        // The pipe as full as bands fill it, and no more coming: the program
+        // waits in the middle of a band.
+        int capacity = fcntl(t.stream, F_GETPIPE_SZ);
+        int waiting = 0;
+        int before = -1;
+        for (int waited = 0; waited < deadline_ms && (waiting < capacity - 4096 || waiting != before);
+             waited += 50) {
+            before = waiting;
+            usleep(50000);
+            ASSERT_EQ(ioctl(t.stream, FIONREAD, &waiting), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(waiting, before) << "the stream never filled its pipe";
+
+        auto send_signal = [&] {
+            if (c.typed)
+                write_all(t.terminal, "\x03");
+            else
+                kill(t.pid, c.signal_number);
+        };
+        // The first one lets the band being written finish: the program
+        // waits for the printer to take it.
+        send_signal();
+        usleep(200000);
+        int status = -1;
+        EXPECT_EQ(waitpid(t.pid, &status, WNOHANG), 0) << "the first signal ended the run in the middle of a band";
+        send_signal();
+        status = wait_program(t);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
 
         termios after{};
         ASSERT_EQ(tcgetattr(t.terminal, &after), 0) << std::strerror(errno);
-        EXPECT_EQ(after.c_lflag, t.before.c_lflag);
-        EXPECT_EQ(after.c_iflag, t.before.c_iflag);
-        EXPECT_EQ(after.c_oflag, t.before.c_oflag);
-        EXPECT_EQ(after.c_cflag, t.before.c_cflag);
-        EXPECT_EQ(std::memcmp(after.c_cc, t.before.c_cc, sizeof after.c_cc), 0);
+        EXPECT_EQ(settings_difference(t.before, after), "");
         finish(t);
     }
 }
@@ -617,6 +684,11 @@ TEST_F(e2e_terminal, only_a_lone_escape_stops_the_print)
         {"F5 with a parameter", "\033[15~", all},
         {"lone Escape", "\033", b1 + page_end()},
         {"cursor up, then Escape", "\033[A\033", b1 + b2 + page_end()},
+        // Typed while a band waits for the printer, the keys come at once.
+        {"Escape twice", "\033\033", b1 + page_end()},
+        {"Escape, then Enter", "\033\r", b1 + page_end()},
+        {"Escape, then a letter", "\033x", b1 + page_end()},
+        {"a letter, then Escape", "x\033", b1 + b2 + page_end()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -528,11 +528,21 @@ TEST_F(hostile_terminal, terminal_is_left_as_it_was_however_the_print_ends)
         if (c.signal_number != 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
         } else {
-            // Stopped at the end of a band: what was sent, then the page end.
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+        }
+        // Stopped at the end of a band: what was sent, then the page end,
+        // so that the printer expects no more bit-image bytes. SIGQUIT alone
+        // ends the run at once.
+        if (c.signal_number != SIGQUIT) {
             EXPECT_EQ(stream_form(got), "");
-            ASSERT_LT(got.size(), whole.size()) << "Escape did not stop the print";
+            ASSERT_LT(got.size(), whole.size()) << "the print was not stopped";
             EXPECT_EQ(got.substr(0, got.size() - 3), whole.substr(0, got.size() - 3));
+        }
+        if (c.signal_number != 0 && c.signal_number != SIGQUIT && c.how != by_hang_up) {
+            std::string said = terminal_output(t);
+            EXPECT_TRUE(has(said, std::string("tessaro: stopped by SIG") + sigabbrev_np(c.signal_number)) &&
+                        has(said, " after band "))
+                << said;
         }
         if (t.terminal >= 0) {
             termios after{};
@@ -540,16 +550,6 @@ TEST_F(hostile_terminal, terminal_is_left_as_it_was_however_the_print_ends)
             EXPECT_EQ(settings_difference(t.before, after), "");
         }
     }
-}
-
-// The state letter of a process in /proc: R, S, T (stopped) and so on.
-char process_state(pid_t pid)
-{
-    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat_file, line);
-    std::size_t close_paren = line.rfind(')');
-    return close_paren == std::string::npos || close_paren + 2 >= line.size() ? '?' : line[close_paren + 2];
 }
 
 TEST_F(hostile_terminal, ctrl_z_stops_the_print_with_the_terminal_restored_and_it_resumes)
@@ -560,38 +560,51 @@ TEST_F(hostile_terminal, ctrl_z_stops_the_print_with_the_terminal_restored_and_i
     ASSERT_EQ(plain.exit_code(), 7) << shown(plain);
     bytes whole = contents("whole.prn");
 
-    terminal_launch how;
-    // Started by a shell, as a job: the kernel discards a stop signal's
-    // default action in a process group that has no parent in its session.
-    how.as_job = true;
-    how.stream_pipe_size = 4096;
-    terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
-    finished_at_scope_end guard{[&t] { finish(t); }};
-    ASSERT_GT(t.program, 0);
-    bytes got = read_slowly(t.stream, 16384);
-    write_all(t.terminal, std::string(1, static_cast<char>(t.before.c_cc[VSUSP])));
+    for (bool with_fg : {true, false}) {
+        SCOPED_TRACE(with_fg ? "then fg" : "then bg");
+        terminal_launch how;
+        // Started by a shell, as a job: the kernel discards a stop signal's
+        // default action in a process group that has no parent in its session.
+        how.as_job = true;
+        how.stream_pipe_size = 4096;
+        terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
+        finished_at_scope_end guard{[&t] { finish(t); }};
+        ASSERT_GT(t.program, 0);
+        ASSERT_TRUE(wait_until_switched(t));
+        bytes got = read_slowly(t.stream, 16384);
+        write_all(t.terminal, std::string(1, static_cast<char>(t.before.c_cc[VSUSP])));
 
-    bool stopped = false;
-    for (int waited = 0; waited < deadline_ms && !stopped; waited += 5) {
-        stopped = process_state(t.program) == 'T';
-        if (!stopped)
-            usleep(5000);
+        bool stopped = false;
+        for (int waited = 0; waited < deadline_ms && !stopped; waited += 5) {
+            stopped = process_state(t.program) == 'T';
+            if (!stopped)
+                usleep(5000);
+        }
+        ASSERT_TRUE(stopped) << "Ctrl-Z did not stop the program (state " << process_state(t.program) << ")";
+        termios during{};
+        ASSERT_EQ(tcgetattr(t.terminal, &during), 0);
+        EXPECT_EQ(settings_difference(t.before, during), "") << "the terminal is not restored while stopped";
+
+        if (with_fg) {
+            // Back in the foreground: single-key input again.
+            bring_to_foreground(t);
+            ASSERT_TRUE(wait_until_switched(t));
+        } else {
+            // In the background it prints on, and never stops itself to
+            // touch the terminal.
+            continue_in_background(t);
+            got += read_slowly(t.stream, 16384);
+            EXPECT_NE(process_state(t.program), 'T') << "the program stopped itself in the background";
+            ASSERT_EQ(got.size(), 32768u);
+        }
+        got += read_to_end(t.stream);
+        int status = wait_program(t);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+        EXPECT_STREAM(whole, got);
+        termios after{};
+        ASSERT_EQ(tcgetattr(t.terminal, &after), 0);
+        EXPECT_EQ(settings_difference(t.before, after), "");
     }
-    ASSERT_TRUE(stopped) << "Ctrl-Z did not stop the program (state " << process_state(t.program) << ")";
-    termios during{};
-    ASSERT_EQ(tcgetattr(t.terminal, &during), 0);
-    EXPECT_EQ(settings_difference(t.before, during), "") << "the terminal is not restored while stopped";
-
-    // What the shell's fg does: the program still has the terminal.
-    kill(t.program, SIGCONT);
-    ASSERT_TRUE(wait_until_switched(t));
-    got += read_to_end(t.stream);
-    int status = wait_program(t);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
-    EXPECT_STREAM(whole, got);
-    termios after{};
-    ASSERT_EQ(tcgetattr(t.terminal, &after), 0);
-    EXPECT_EQ(settings_difference(t.before, after), "");
 }
 
 // --- Command lines ------------------------------------------------------------
@@ -630,8 +643,9 @@ TEST_F(hostile, command_lines_no_person_types_give_the_documented_result)
         {"an empty argument before the file's name", {"", "box.txt", "-2", "--output=out.prn"}, 7, {"box.txt", "-2"},
          ""},
         // The last argument that is no option names the file: here the empty one.
-        {"an empty argument last", {"box.txt", "-2", "--output=out.prn", ""}, 13, {}, ""},
-        {"only an empty argument", {""}, 13, {}, ""},
+        {"an empty argument last", {"box.txt", "-2", "--output=out.prn", ""}, 13, {},
+         std::string("tessaro: cannot open '': ") + std::strerror(ENOENT) + "\n"},
+        {"only an empty argument", {""}, 13, {}, std::string("tessaro: cannot open '': ") + std::strerror(ENOENT)},
         {"--OUTPUT: the names are lower case", {"box.txt", "--OUTPUT=out.prn"}, 64, {}, "'--OUTPUT=out.prn'"},
         {"--output2=", {"box.txt", "--output2=out.prn"}, 64, {}, "'--output2=out.prn'"},
         {"--utf8 with a value", {"box.txt", "--utf8=yes", "--output=out.prn"}, 64, {}, "'--utf8=yes'"},

@@ -176,6 +176,8 @@ TEST(parse_extension_options, names_and_values)
         {{"x", "--", "-2"}, 0, nullptr, false, false},  // "--" alone is a single-dash option
         {{"x", "--pages"}, 64, nullptr, false, false},
         {{"x", "--ansi=yes"}, 64, nullptr, false, false},
+        {{"x", "--strict"}, 64, nullptr, false, false},  // it judges UTF-8 input only
+        {{"x", "--strict", "--utf8"}, 0, nullptr, false, false},
     };
     for (extension_case& c : cases) {
         SCOPED_TRACE(c.words.back());

@@ -11,6 +11,8 @@ std::string stream;
 std::deque<int> keys;
 int polls = 0;
 bool escaped = false;
+bool counting = false;  // a dry run: nothing is kept, no key is taken
+int counted = 0;
 }  // namespace
 
 void reset_port()
@@ -19,6 +21,7 @@ void reset_port()
     keys.clear();
     polls = 0;
     escaped = false;
+    counting = false;
 }
 
 const std::string& captured()
@@ -38,7 +41,8 @@ int poll_count()
 
 void printer_out(int byte)
 {
-    stream.push_back(static_cast<char>(byte & 0xFF));
+    if (!counting)
+        stream.push_back(static_cast<char>(byte & 0xFF));
 }
 
 void send_columns(const int16_t* cols, int n)
@@ -74,6 +78,10 @@ bool escape_was_pressed()
 
 int poll_escape()
 {
+    if (counting) {
+        counted++;
+        return 0;
+    }
     polls++;
     int key = keys.empty() ? 0 : read_key();
     if (key == 27)
@@ -81,13 +89,35 @@ int poll_escape()
     return key;
 }
 
+void port_begin_count()
+{
+    counting = true;
+    counted = 0;
+}
+
+int port_end_count()
+{
+    counting = false;
+    return counted;
+}
+
+long port_bands_sent() { return polls; }
+long long port_bytes_sent() { return static_cast<long long>(stream.size()); }
+void port_after_band(void (*)(long)) {}
+bool port_can_show_progress() { return false; }
 void port_start() {}
 int port_open(const char*) { return 0; }
 destination_problem port_check_destination(const char*, const char*) { return destination_fine; }
+bool port_same_file(const char*, const char*) { return false; }
+const char* port_path_kind() { return ""; }
 int port_open_queue(const char*, const char*) { return 0; }
 const char* port_queue_reason() { return ""; }
+int port_queue_job() { return 0; }
 const char* port_path() { return "capture"; }
 void port_begin_keys(bool) {}
 int port_finish() { return 0; }
+int port_stop_signal() { return 0; }
+void port_end_by_signal() {}
 int port_open_preview(const char*) { return 0; }
+void port_cancel_preview() {}
 int port_finish_preview() { return 0; }

@@ -31,6 +31,7 @@ decltype(&cupsLastErrorString) last_error_string = nullptr;
 
 http_t* http = nullptr;  // the connection to the CUPS server, kept for the job
 int job_id = 0;  // the open job's number on the queue; 0 while none is open
+int created_job = 0;  // the number of the job that was created, kept after its end
 char queue_name[256] = "";
 char reason_text[512] = "";
 
@@ -119,6 +120,7 @@ int cups_job_open(const char* queue, const char* title)
     const char* slash = std::strrchr(title, '/');
     const char* job_title = slash != nullptr && slash[1] != 0 ? slash + 1 : title;
     job_id = create_job(http, queue_name, job_title, 0, nullptr);
+    created_job = job_id;
     if (job_id == 0) {
         set_reason_from_cups();
         return -1;
@@ -135,6 +137,11 @@ int cups_job_open(const char* queue, const char* title)
 const char* cups_job_queue()
 {
     return queue_name;
+}
+
+int cups_job_number()
+{
+    return created_job;
 }
 
 int cups_job_write(const unsigned char* bytes, std::size_t n)

@@ -18,6 +18,10 @@ int cups_job_open(const char* queue, const char* title);
 // known; "" before that.
 const char* cups_job_queue();
 
+// The job's number on the queue, as lp gives it in "request id is
+// QUEUE-NUMBER"; 0 before a job was created.
+int cups_job_number();
+
 // Sends `n` bytes of the document in one call. Returns 0, or -1 with the
 // reason in cups_job_reason().
 int cups_job_write(const unsigned char* bytes, std::size_t n);

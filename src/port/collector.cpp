@@ -1,8 +1,13 @@
 // The byte collector: every printer byte is gathered here, so that each
 // band leaves in one write to every destination at once (the device, file
-// or CUPS job, and the picture maker's pipe). The keys are asked for only
-// after a band is out. Once a destination fails, nothing more is collected
-// and the poll reports Escape, so that the printout stops at once.
+// or CUPS job, and the picture maker's pipe). Rules:
+// - A full buffer is written out before the next byte goes in, so no
+//   writer can go past its end.
+// - The keys are asked for only after a band is out. Once a destination
+//   fails, or a signal is ending the run, nothing more is collected and the
+//   poll reports Escape, so that the printout stops after the band.
+// - In counting mode (a dry run) nothing is collected or sent, no key is
+//   read, and the polls are counted as the bands.
 #include "printer/port.h"
 
 #include <cstring>
@@ -15,10 +20,17 @@
 
 namespace {
 
-unsigned char out_buffer[16384];
+unsigned char out_buffer[collector_size];
 size_t out_used = 0;
 int write_error = 0;  // the first failed write's error number; 0 while all is well
+
+bool counting = false;  // a dry run: nothing is sent
+int counted_bands = 0;
+
+long bands_sent = 0;
+long long bytes_sent = 0;
 bool escaped = false;  // a poll has reported Escape
+void (*after_band)(long) = nullptr;
 
 // Any failure but an interruption is kept and ends the print.
 void flush_output()
@@ -30,29 +42,42 @@ void flush_output()
         if (error != 0 && !destination_is_open() && write_error == 0)
             write_error = error;  // the picture was the only destination
     }
+    if (write_error == 0)
+        bytes_sent += static_cast<long long>(out_used);
     out_used = 0;
+}
+
+// Room for at least one more byte: a full buffer is written out first.
+size_t room()
+{
+    if (out_used == sizeof out_buffer)
+        flush_output();
+    return sizeof out_buffer - out_used;
+}
+
+// True when nothing is to be collected: a dry run, or a failed destination.
+bool dropping()
+{
+    return counting || write_error != 0;
 }
 
 }  // namespace
 
 void printer_out(int byte)
 {
-    if (write_error != 0)
+    if (dropping())
         return;
+    room();
     out_buffer[out_used++] = static_cast<unsigned char>(byte & 0xFF);
-    if (out_used == sizeof out_buffer)
-        flush_output();
 }
 
 // Column runs go into the buffer a run at a time; they leave in call order
 // like single bytes.
 void send_columns(const int16_t* cols, int n)
 {
-    while (n > 0 && write_error == 0) {
-        if (out_used == sizeof out_buffer)
-            flush_output();
-        size_t room = sizeof out_buffer - out_used;
-        size_t run = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
+    while (n > 0 && !dropping()) {
+        size_t space = room();
+        size_t run = static_cast<size_t>(n) < space ? static_cast<size_t>(n) : space;
         unsigned char* out = out_buffer + out_used;
         for (size_t i = 0; i < run; i++)
             out[i] = static_cast<unsigned char>(cols[i] & 0xFF);
@@ -64,22 +89,29 @@ void send_columns(const int16_t* cols, int n)
 
 void send_zeros(int n)
 {
-    while (n > 0 && write_error == 0) {
-        size_t room = sizeof out_buffer - out_used;
-        size_t run = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
+    while (n > 0 && !dropping()) {
+        size_t space = room();
+        size_t run = static_cast<size_t>(n) < space ? static_cast<size_t>(n) : space;
         std::memset(out_buffer + out_used, 0, run);
         out_used += run;
         n -= static_cast<int>(run);
-        if (out_used == sizeof out_buffer)
-            flush_output();
     }
 }
 
 int poll_escape()
 {
+    if (counting) {
+        counted_bands++;
+        return 0;
+    }
     if (out_used > 0)
         flush_output();
-    // The printer takes no more, or the run is ending: stop at once.
+    if (write_error == 0) {
+        bands_sent++;
+        if (after_band != nullptr)
+            after_band(bands_sent);
+    }
+    // The printer takes no more, or the run is ending: stop after this band.
     int key = write_error != 0 || signals_pending_stop() != 0 ? escape_key : keys_poll();
     if (key == escape_key)
         escaped = true;
@@ -89,6 +121,33 @@ int poll_escape()
 bool escape_was_pressed()
 {
     return escaped;
+}
+
+void port_begin_count()
+{
+    counting = true;
+    counted_bands = 0;
+}
+
+int port_end_count()
+{
+    counting = false;
+    return counted_bands;
+}
+
+long port_bands_sent()
+{
+    return bands_sent;
+}
+
+long long port_bytes_sent()
+{
+    return bytes_sent;
+}
+
+void port_after_band(void (*show)(long bands_sent))
+{
+    after_band = show;
 }
 
 int collector_flush()

@@ -1,6 +1,12 @@
 // The byte collector, inside the port.
 #pragma once
 
+#include <cstddef>
+
+// What the collector holds before it writes: a band, the largest of which
+// is 648 bytes, always fits whole.
+constexpr std::size_t collector_size = 16384;
+
 // Writes out what is collected. Gives the first write error of the print
 // (0: none).
 int collector_flush();

@@ -1,13 +1,23 @@
 // Where the printer stream goes: a file (created or truncated), a printer
-// device (never created), standard output, or a raw job on a CUPS queue.
-// Writes loop over short writes and retry a call that a signal
-// interrupted; any other failure is kept, ends the print and is reported
-// when the destination is finished.
+// device, standard output, or a raw job on a CUPS queue. Rules:
+// - Nothing is ever created under /dev (but in /dev/shm): a missing path
+//   there is no device (ENODEV), and the default printer must be a
+//   character device.
+// - A destination that turns out to be a terminal once opened is refused.
+// - Every file is opened close-on-exec, so the picture maker inherits none.
+// - Writes loop over short writes, retry a call that a signal interrupted
+//   and wait for a destination that was opened non-blocking to take bytes;
+//   any other failure is kept, ends the print and is reported when the
+//   destination is finished.
 #include "port/destination.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +31,157 @@ namespace {
 
 int out_fd = -1;
 const char* out_path = "";
+const char* out_kind = "";  // what a refused default printer is
 bool out_is_stdout = false;
 bool out_is_queue = false;  // the stream is a CUPS job's document
+bool stdout_was_closed = false;
+
+constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+const char parallel_printer[] = "/dev/lp0";
+const char usb_printer[] = "/dev/usb/lp0";
+
+// Ignores the signal from now on; for those whose default would end the run
+// silently in place of a failed write.
+void ignore_signal(int signal_number)
+{
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    sigaction(signal_number, &ignored, nullptr);
+}
+
+// Waits until `fd`, opened non-blocking by whoever handed it over, takes
+// bytes again.
+void wait_until_writable(int fd)
+{
+    pollfd p = {fd, POLLOUT, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// What a file that is no character device is, for the message that refuses it.
+const char* kind_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "a regular file";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "no character device";
+}
+
+// True when `path`, which does not exist, would be made in /dev or in a
+// folder below it, where a missing name is a device that is not there; not
+// in /dev/shm, which holds files. The nearest of its folders that exists is
+// judged by its real path, however the path is spelled.
+bool would_be_under_dev(const char* path)
+{
+    char folder[PATH_MAX];
+    if (std::strlen(path) >= sizeof folder)
+        return false;
+    std::strcpy(folder, path);
+    char real[PATH_MAX];
+    for (;;) {
+        char* slash = std::strrchr(folder, '/');
+        if (slash == nullptr)
+            std::strcpy(folder, ".");
+        else if (slash == folder)
+            folder[1] = 0;
+        else
+            *slash = 0;
+        if (realpath(folder, real) != nullptr)
+            break;
+        if ((errno != ENOENT && errno != ENOTDIR) || std::strcmp(folder, ".") == 0 || std::strcmp(folder, "/") == 0)
+            return false;
+    }
+    bool in_dev = std::strcmp(real, "/dev") == 0 || std::strncmp(real, "/dev/", 5) == 0;
+    bool in_shm = std::strcmp(real, "/dev/shm") == 0 || std::strncmp(real, "/dev/shm/", 9) == 0;
+    return in_dev && !in_shm;
+}
+
+// A file or device named by the user: an existing one is truncated, a
+// missing one created, except under /dev. A new file is made exclusively,
+// so that a dangling symbolic link never creates its target unseen.
+int open_named(const char* path)
+{
+    out_fd = open(path, write_flags | O_TRUNC);
+    if (out_fd >= 0 || errno != ENOENT)
+        return out_fd >= 0 ? 0 : errno;
+    if (would_be_under_dev(path))
+        return ENODEV;
+    out_fd = open(path, write_flags | O_CREAT | O_EXCL, 0666);
+    if (out_fd < 0 && errno == EEXIST)
+        out_fd = open(path, write_flags | O_TRUNC);  // made in the meantime, or a dangling link
+    return out_fd >= 0 ? 0 : errno;
+}
+
+// The first printer port; a USB printer where there is no parallel one, or
+// where the parallel port's device has no port behind it. Neither is ever
+// created, and either must be a character device.
+int open_default_printer()
+{
+    out_path = parallel_printer;
+    out_fd = open(parallel_printer, write_flags);
+    int reason = out_fd < 0 ? errno : 0;
+    if (out_fd < 0 && (reason == ENOENT || reason == ENXIO || reason == ENODEV)) {
+        int usb_fd = open(usb_printer, write_flags);
+        int usb_reason = usb_fd < 0 ? errno : 0;
+        // Without a USB printer the parallel port's own reason stays.
+        if (usb_reason != ENOENT || reason == ENOENT) {
+            out_path = usb_printer;
+            out_fd = usb_fd;
+            reason = usb_reason;
+        }
+    }
+    if (out_fd < 0)
+        return reason;
+    struct stat status;
+    if (fstat(out_fd, &status) == 0 && !S_ISCHR(status.st_mode)) {
+        out_kind = kind_of(status.st_mode);
+        close(out_fd);
+        out_fd = -1;
+        return refused_not_a_device;
+    }
+    return 0;
+}
+
+// What `path` names: a file's device and inode ("-" is standard output),
+// or, for a file that does not exist yet, the real path of its folder and
+// its own name.
+struct file_identity {
+    bool exists;
+    dev_t device;
+    ino_t inode;
+    char folder[PATH_MAX];
+    const char* name;
+};
+
+// Fills `id` for `path`; false when not even its folder can be found.
+bool identify(const char* path, file_identity& id)
+{
+    struct stat status;
+    bool is_stdout = path[0] == '-' && path[1] == 0;
+    id.exists = (is_stdout ? fstat(STDOUT_FILENO, &status) : stat(path, &status)) == 0;
+    if (id.exists) {
+        id.device = status.st_dev;
+        id.inode = status.st_ino;
+        return true;
+    }
+    const char* slash = std::strrchr(path, '/');
+    id.name = slash != nullptr ? slash + 1 : path;
+    char folder[PATH_MAX];
+    std::size_t length = slash == nullptr ? 1 : slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    if (length >= sizeof folder)
+        return false;
+    std::memcpy(folder, slash == nullptr ? "." : path, length);
+    folder[length] = 0;
+    return realpath(folder, id.folder) != nullptr;
+}
 
 }  // namespace
 
@@ -35,6 +194,8 @@ int write_all(int fd, const unsigned char* bytes, std::size_t n)
             done += static_cast<size_t>(written);
         else if (written < 0 && errno == EINTR)
             continue;
+        else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            wait_until_writable(fd);
         else
             return written < 0 ? errno : EIO;
     }
@@ -58,47 +219,44 @@ bool destination_is_open()
     return out_fd >= 0 || out_is_queue;
 }
 
-bool destination_is_stdout()
-{
-    return out_is_stdout;
-}
-
 void port_start()
 {
-    for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) < 0)
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0)
+            continue;
+        if (fd == STDOUT_FILENO)
+            stdout_was_closed = true;
+        open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
 }
 
 int port_open(const char* path)
 {
     // A closed pipe must show as a failed write, not end the run silently.
-    std::signal(SIGPIPE, SIG_IGN);
+    ignore_signal(SIGPIPE);
     // A file grown past the size limit must show as a failed write too.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ignore_signal(SIGXFSZ);
+    int result = 0;
     if (path == nullptr) {
-        // The first printer port; a USB printer where there is no parallel
-        // one, or where the parallel port's device has no port behind it.
-        // A missing device is never created.
-        out_path = "/dev/lp0";
-        out_fd = open(out_path, O_WRONLY | O_CLOEXEC);
-        if (out_fd < 0 && (errno == ENOENT || errno == ENXIO || errno == ENODEV) &&
-            access("/dev/usb/lp0", F_OK) == 0) {
-            out_path = "/dev/usb/lp0";
-            out_fd = open(out_path, O_WRONLY | O_CLOEXEC);
-        } else if (out_fd < 0 && errno == ENOENT) {
-            out_path = "/dev/usb/lp0";
-            errno = ENOENT;
-        }
+        result = open_default_printer();
     } else if (path[0] == '-' && path[1] == 0) {
         out_path = "standard output";
+        if (stdout_was_closed)
+            return EBADF;  // what it writes would go nowhere
         out_is_stdout = true;
         out_fd = STDOUT_FILENO;
     } else {
         out_path = path;
-        out_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        result = open_named(path);
     }
-    return out_fd < 0 ? errno : 0;
+    if (result == 0 && isatty(out_fd)) {
+        if (!out_is_stdout)
+            close(out_fd);
+        out_fd = -1;
+        out_is_stdout = false;
+        return refused_terminal;
+    }
+    return result;
 }
 
 destination_problem port_check_destination(const char* path, const char* input_name)
@@ -114,30 +272,50 @@ destination_problem port_check_destination(const char* path, const char* input_n
                    : stat(input_name, &input_status) != 0)
         return destination_fine;  // no input file: nothing to overwrite
     int found = to_stdout ? fstat(STDOUT_FILENO, &output_status)
-                          : stat(path != nullptr ? path : "/dev/lp0", &output_status);
+                          : stat(path != nullptr ? path : parallel_printer, &output_status);
     if (found == 0 && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino)
         return destination_is_input;
     return destination_fine;
 }
 
+bool port_same_file(const char* path, const char* other)
+{
+    file_identity a;
+    file_identity b;
+    if (!identify(path, a) || !identify(other, b) || a.exists != b.exists)
+        return false;
+    if (a.exists)
+        return a.device == b.device && a.inode == b.inode;
+    return std::strcmp(a.folder, b.folder) == 0 && std::strcmp(a.name, b.name) == 0;
+}
+
+const char* port_path_kind()
+{
+    return out_kind;
+}
+
 int port_open_queue(const char* queue, const char* title)
 {
-    std::signal(SIGPIPE, SIG_IGN);  // a server gone away is a failed write
-    out_is_queue = true;
-    signals_for_queue();
+    ignore_signal(SIGPIPE);  // a server gone away is a failed write
+    // Caught from the start, so that a signal cancels the job, never
+    // leaving it open on the server.
+    signals_for_print(false);
     int result = cups_job_open(queue, title);
     out_path = cups_job_queue();
     out_is_queue = result == 0;
-    if (result != 0) {
-        signals_queue_done();
+    if (result != 0)
         signals_end_run();  // no job is open: a signal that came ends the run now
-    }
     return result;
 }
 
 const char* port_queue_reason()
 {
     return cups_job_reason();
+}
+
+int port_queue_job()
+{
+    return cups_job_number();
 }
 
 const char* port_path()
@@ -162,9 +340,17 @@ int port_finish()
         if (write_error != 0 || signals_pending_stop() != 0)
             cups_job_cancel();
         out_is_queue = false;
-        signals_queue_done();
     }
     keys_restore_terminal();
-    signals_end_run();  // its handler is the default again
     return write_error;
+}
+
+int port_stop_signal()
+{
+    return signals_pending_stop();
+}
+
+void port_end_by_signal()
+{
+    signals_end_run();
 }

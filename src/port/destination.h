@@ -4,8 +4,9 @@
 
 #include <cstddef>
 
-// Writes `n` bytes to `fd`, looping over short writes and retrying a call
-// that a signal interrupted. Gives 0 or the error number.
+// Writes `n` bytes to `fd`, looping over short writes, retrying a call
+// that a signal interrupted and waiting for a non-blocking `fd` to take
+// bytes. Gives 0 or the error number.
 int write_all(int fd, const unsigned char* bytes, std::size_t n);
 
 // Hands collected bytes to the open destination (device, file, standard
@@ -16,6 +17,3 @@ int destination_take(const unsigned char* bytes, std::size_t n);
 // True when the stream goes to a device, file, standard output or queue,
 // that is, when the picture is not the only destination.
 bool destination_is_open();
-
-// True when the stream owns standard output.
-bool destination_is_stdout();

@@ -1,13 +1,26 @@
-// The keys: from standard input, a terminal being switched to single-key
-// input (no line editing, no echo) for the print and restored on every way
-// out: at exit, on a signal and while the program is stopped. A file or a
-// pipe on standard input gives its bytes as the keys, one per poll. When
-// the text itself comes from standard input, the keys come from the
-// controlling terminal, or there are none: a byte of the text is never a key.
+// The keys, and the terminal switched to single-key input (no line editing,
+// no echo) for the print. Rules:
+// - The terminal is touched (switched, restored, read) only while the
+//   program is in its foreground process group, with SIGTTOU and SIGTTIN
+//   held back meanwhile, so a print in the background never stops itself:
+//   it prints without keys and takes them again once it is brought to the
+//   foreground (on SIGCONT, or at the next poll).
+// - The settings put back are those the terminal had just before it was
+//   switched; they are put back at exit, on a signal that ends the run and
+//   while the program is stopped.
+// - Escape followed by '[' or 'O' begins a cursor or function key sequence,
+//   which is taken whole and reads as no key; Escape followed by any other
+//   byte is Escape, and that byte is the next key.
+// - A file or a pipe on standard input gives its bytes as the keys, one per
+//   poll. When the text itself comes from standard input, the keys come from
+//   the controlling terminal, or there are none: a byte of the text is never
+//   a key.
 #include "port/keys.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -18,13 +31,76 @@
 
 namespace {
 
-int key_fd = STDIN_FILENO;  // where the keys come from
-bool keys_at_end = false;  // end of the keys' input: no key will come any more
-bool keys_are_terminal = false;
-volatile bool terminal_switched = false;
-termios saved_terminal;
+// Set before any handler is installed, and read by the handlers.
+volatile std::sig_atomic_t key_fd = STDIN_FILENO;  // where the keys come from
+volatile std::sig_atomic_t keys_are_terminal = 0;
 
-// Waits up to `milliseconds` for a byte on standard input; -1 when none.
+bool keys_at_end = false;  // end of the keys' input: no key will come any more
+volatile std::sig_atomic_t terminal_switched = 0;
+termios saved_terminal;  // written only while terminal_switched is 0
+int next_key = -1;       // the byte that came after a lone Escape, still to be read
+
+// How long the rest of a cursor or function key sequence may take to come.
+constexpr int sequence_wait_ms = 15;
+
+// Holds back, for as long as it lives, the signals that would stop a
+// process touching the terminal from the background, and those whose
+// handlers switch or restore the terminal, so that a switch is never cut in
+// two. Safe in a signal handler.
+class terminal_signals_held {
+public:
+    terminal_signals_held()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : {SIGTTOU, SIGTTIN, SIGTSTP, SIGCONT})
+            sigaddset(&held, s);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~terminal_signals_held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    terminal_signals_held(const terminal_signals_held&) = delete;
+    terminal_signals_held& operator=(const terminal_signals_held&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// True when the program is in the foreground process group of `fd`'s
+// terminal. Safe in a signal handler.
+bool in_foreground(int fd)
+{
+    pid_t group = tcgetpgrp(fd);
+    return group >= 0 && group == getpgrp();
+}
+
+// Applies `settings` to the keys' terminal, again after an interruption.
+// Safe in a signal handler.
+void set_terminal(const termios& settings)
+{
+    while (tcsetattr(key_fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+    }
+}
+
+// Switches to single-key input, keeping the settings of this moment.
+void switch_terminal()
+{
+    termios now;
+    if (tcgetattr(key_fd, &now) != 0)
+        return;
+    saved_terminal = now;
+    termios single_key = now;
+    // No line editing and no echo; ISIG stays, so Ctrl-C still works.
+    single_key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    single_key.c_cc[VMIN] = 0;
+    single_key.c_cc[VTIME] = 0;
+    // Marked first, so that a signal between the switch and the mark still
+    // restores the terminal (restoring settings that never changed is harmless).
+    terminal_switched = 1;
+    // TCSANOW, not TCSAFLUSH: keys typed before the print are kept.
+    set_terminal(single_key);
+}
+
+// Waits up to `milliseconds` for a byte of the keys; -1 when none came.
 int next_byte_within(int milliseconds)
 {
     pollfd p = {key_fd, POLLIN, 0};
@@ -34,24 +110,20 @@ int next_byte_within(int milliseconds)
     return read(key_fd, &c, 1) == 1 ? c : -1;
 }
 
-// A terminal sends cursor and function keys as ESC [ ... or ESC O x, all at
-// once. Takes the rest of such a sequence; true when ESC was not alone.
-bool take_escape_sequence()
+// After ESC [ or ESC O: parameter bytes (0x30-0x3F) and intermediate bytes
+// (0x20-0x2F) up to one final byte (0x40-0x7E). Any other byte ends the
+// sequence and is the next key.
+void take_rest_of_sequence()
 {
-    int c = next_byte_within(15);
-    if (c < 0)
-        return false;
-    if (c == 'O') {
-        next_byte_within(15);
-    } else if (c == '[') {
-        // Parameter and intermediate bytes, then one final byte 0x40..0x7E.
-        for (int i = 0; i < 32; i++) {
-            c = next_byte_within(15);
-            if (c < 0 || (c >= 0x40 && c <= 0x7E))
-                break;
+    for (int i = 0; i < 32; i++) {
+        int c = next_byte_within(sequence_wait_ms);
+        if (c < 0 || (c >= 0x40 && c <= 0x7E))
+            return;
+        if (c < 0x20 || c > 0x3F) {
+            next_key = c;
+            return;
         }
     }
-    return true;
 }
 
 void restore_at_exit()
@@ -61,49 +133,71 @@ void restore_at_exit()
 
 }  // namespace
 
-void keys_restore_terminal()
+void keys_resume()
 {
-    if (terminal_switched)
-        tcsetattr(key_fd, TCSANOW, &saved_terminal);
+    terminal_signals_held held;
+    if (keys_are_terminal != 0 && terminal_switched == 0 && in_foreground(key_fd))
+        switch_terminal();
 }
 
-void keys_switch_terminal()
+void keys_restore_terminal()
 {
-    termios single_key = saved_terminal;
-    // No line editing and no echo; ISIG stays, so Ctrl-C still works.
-    single_key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    single_key.c_cc[VMIN] = 0;
-    single_key.c_cc[VTIME] = 0;
-    // Marked first, so that a signal between the switch and the mark still
-    // restores the terminal (restoring settings that never changed is harmless).
-    terminal_switched = true;
-    // TCSANOW, not TCSAFLUSH: keys typed before the print are kept.
-    tcsetattr(key_fd, TCSANOW, &single_key);
+    if (terminal_switched == 0)
+        return;
+    terminal_signals_held held;
+    // From the background the terminal is left alone: the shell that took it
+    // back has put its own settings in place, and gives the switched ones
+    // back with fg.
+    if (!in_foreground(key_fd))
+        return;
+    set_terminal(saved_terminal);
+    terminal_switched = 0;
 }
 
 int read_key()
 {
+    if (next_key >= 0) {
+        int key = next_key;
+        next_key = -1;
+        return key;
+    }
     unsigned char c;
     ssize_t n;
     do
         n = read(key_fd, &c, 1);
     while (n < 0 && errno == EINTR);
     if (n != 1) {
-        // A terminal in single-key mode reads nothing when no key waits;
-        // anything else reading nothing has come to its end.
-        if (!keys_are_terminal || n < 0)
+        // A terminal in single-key mode reads nothing when no key waits, and
+        // fails with EIO when the program has just been put in the
+        // background; anything else reading nothing has come to its end.
+        if (!keys_are_terminal || (n < 0 && (errno != EIO || in_foreground(key_fd))))
             keys_at_end = true;
         return 0;
     }
-    if (c == escape_key && keys_are_terminal && take_escape_sequence())
-        return 0;
-    return c;
+    if (c != escape_key || !keys_are_terminal)
+        return c;
+    int after = next_byte_within(sequence_wait_ms);
+    if (after == '[' || after == 'O') {
+        take_rest_of_sequence();
+        return 0;  // a cursor or function key
+    }
+    next_key = after;
+    return escape_key;
 }
 
 int keys_poll()
 {
     if (keys_at_end)
         return 0;
+    if (next_key >= 0)
+        return read_key();
+    terminal_signals_held held;
+    if (keys_are_terminal) {
+        if (!in_foreground(key_fd))
+            return 0;  // in the background: no keys, and the terminal is not touched
+        if (terminal_switched == 0)
+            switch_terminal();  // in the foreground again
+    }
     pollfd p = {key_fd, POLLIN, 0};
     int ready = poll(&p, 1, 0);
     if (ready <= 0)
@@ -115,19 +209,25 @@ int keys_poll()
     return read_key();
 }
 
+bool port_can_show_progress()
+{
+    return isatty(STDERR_FILENO) != 0 && in_foreground(STDERR_FILENO);
+}
+
 void port_begin_keys(bool text_on_stdin)
 {
     if (text_on_stdin) {
         key_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (key_fd < 0) {
+        if (key_fd < 0)
             keys_at_end = true;  // no terminal: no keys
-            return;
-        }
     }
-    keys_are_terminal = isatty(key_fd) != 0;
-    if (!keys_are_terminal || tcgetattr(key_fd, &saved_terminal) != 0)
+    termios probe;
+    keys_are_terminal = !keys_at_end && isatty(key_fd) != 0 && tcgetattr(key_fd, &probe) == 0;
+    signals_for_print(keys_are_terminal);
+    if (!keys_are_terminal)
         return;
     std::atexit(restore_at_exit);
-    signals_for_terminal();
-    keys_switch_terminal();
+    terminal_signals_held held;
+    if (in_foreground(key_fd))
+        switch_terminal();
 }

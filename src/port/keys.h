@@ -4,9 +4,10 @@
 // Never waits: the code of a waiting key (consumed), or 0 when none waits.
 int keys_poll();
 
-// Puts the terminal back as it was before the print (harmless when it was
-// never switched). Safe in a signal handler.
-void keys_restore_terminal();
+// Switches the terminal to single-key input again when the program has been
+// brought back to the foreground (SIGCONT). Safe in a signal handler.
+void keys_resume();
 
-// Switches the terminal to single-key input again, after a stop.
-void keys_switch_terminal();
+// Puts the terminal back as it was before the print, if the program
+// switched it and is in its foreground. Safe in a signal handler.
+void keys_restore_terminal();

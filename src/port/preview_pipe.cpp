@@ -1,7 +1,10 @@
 // The preview beside the print: tessaro-view started with the stream on a
 // pipe, so that the picture shows exactly the bytes the print sends. It is
 // looked for beside this program first (as installed or built), then on
-// PATH.
+// PATH. It is started before the printer is opened; a run that fails before
+// the print kills it before it has read anything, so that it makes no
+// picture. Its end of the pipe is the only descriptor it inherits besides
+// standard error (every other file is opened close-on-exec).
 #include "port/preview_pipe.h"
 
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/options.h"
 #include "port/destination.h"
 #include "printer/port.h"
 
@@ -55,7 +59,6 @@ int preview_take(const unsigned char* bytes, std::size_t n)
 
 int port_open_preview(const char* picture_path)
 {
-    std::signal(SIGPIPE, SIG_IGN);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return errno;
@@ -65,7 +68,7 @@ int port_open_preview(const char* picture_path)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     // While the stream owns standard output the picture maker speaks on stderr.
-    if (destination_is_stdout())
+    if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     char stdin_name[] = "-";
     // "--" first, so that a picture name beginning with '-' is still a name.
@@ -81,7 +84,27 @@ int port_open_preview(const char* picture_path)
         return error;
     }
     preview_fd = ends[1];
+    // A picture maker that goes away must show as a failed write, not end
+    // the run silently. Ignored only now, so that it starts with the
+    // caller's own setting.
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    sigaction(SIGPIPE, &ignored, nullptr);
     return 0;
+}
+
+void port_cancel_preview()
+{
+    if (preview_pid < 0)
+        return;
+    kill(preview_pid, SIGKILL);
+    while (waitpid(preview_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    preview_pid = -1;
+    if (preview_fd >= 0)
+        close(preview_fd);
+    preview_fd = -1;
 }
 
 int port_finish_preview()

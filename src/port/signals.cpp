@@ -1,81 +1,106 @@
-// What a signal does during a print. Ctrl-C, SIGTERM, SIGHUP and SIGQUIT
-// restore the terminal and end the run by the same signal; during a print
-// to a CUPS queue the first one lets the job be cancelled before the run
-// ends, and a second one ends it at once. Ctrl-Z restores the terminal
-// while the program is stopped and switches it back on resume. A signal
-// that the caller ignores (nohup, a shell's background job) stays ignored.
+// What a signal does during a print. Rules:
+// - A handler is installed with sigaction, and only for a signal that the
+//   caller does not ignore (nohup, a shell's background job): the current
+//   disposition is asked for first, so an ignored signal is never taken
+//   over, not even for a moment.
+// - Ctrl-C, SIGTERM and SIGHUP stop the print after the band being written:
+//   the printer gets its page end (a CUPS job is cancelled instead), the
+//   terminal is restored, and the run ends by the same signal. A second
+//   one, and SIGQUIT at any time, ends the run at once, the terminal
+//   restored.
+// - Ctrl-Z restores the terminal while the program is stopped; SIGCONT
+//   switches it back when the program is in the terminal's foreground
+//   again (fg), and a print resumed in the background (bg) leaves it alone.
+// - Every handler keeps errno, and what a handler reads or writes besides
+//   the terminal's saved settings is volatile sig_atomic_t.
 #include "port/signals.h"
 
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
-#include "port/destination.h"
 #include "port/keys.h"
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;  // ends a print to a queue once its job is cancelled
-volatile std::sig_atomic_t queue_open = 0;   // a CUPS job is open
+volatile std::sig_atomic_t stop_signal = 0;  // the first ending signal of the print
 
-void on_fatal_signal(int signal_number)
+// Takes the signal's default action now: the run ends by it (or, for
+// SIGTSTP, stops until it is continued).
+void end_by(int signal_number)
 {
-    keys_restore_terminal();
-    std::signal(signal_number, SIG_DFL);
-    if (queue_open && stop_signal == 0) {
-        // A job on a queue is cancelled first, not left open on the server:
-        // the print stops after the band, and the end of the port ends the
-        // run by this signal. A second one ends it at once.
-        stop_signal = signal_number;
-        return;
-    }
-    std::raise(signal_number);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    sigaction(signal_number, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
 }
 
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: the first of the three stops the print
+// after its band; any other ends the run now.
+void on_ending_signal(int signal_number)
+{
+    int saved_errno = errno;
+    if (stop_signal == 0 && signal_number != SIGQUIT) {
+        stop_signal = signal_number;  // the poll after this band stops the print
+        errno = saved_errno;
+        return;
+    }
+    keys_restore_terminal();
+    end_by(signal_number);
+    errno = saved_errno;
+}
+
+// Installs `handler` for the signal, unless the caller ignores it.
+void catch_unless_ignored(int signal_number, void (*handler)(int))
+{
+    struct sigaction now {};
+    if (sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+        return;
+    struct sigaction caught {};
+    caught.sa_handler = handler;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;  // a write waiting for the printer goes on with the band
+    sigaction(signal_number, &caught, nullptr);
+}
+
+// Ctrl-Z: the terminal restored, then stopped as by default.
 void on_stop_signal(int)
 {
     int saved_errno = errno;
     keys_restore_terminal();
-    std::signal(SIGTSTP, SIG_DFL);
-    // SIGTSTP is blocked while its handler runs: raised so, it would wait
-    // until the handler returns and meet the handler again, for ever. Let it
-    // through, so that the program stops right here.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    std::raise(SIGTSTP);
-    // Running again after a resume: back to single-key input.
-    std::signal(SIGTSTP, on_stop_signal);
-    keys_switch_terminal();
+    // Stopped by the default action: the handler is blocked while it runs,
+    // so the raised signal is let through at once and the program stops
+    // right here.
+    end_by(SIGTSTP);
+    // Running again after a resume, in the foreground or not: SIGCONT's
+    // handler has taken the terminal again if it may.
+    catch_unless_ignored(SIGTSTP, on_stop_signal);
     errno = saved_errno;
 }
 
-void catch_fatal_signals()
+// fg or bg: single-key input again, if the program has the terminal.
+void on_continue_signal(int)
 {
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        if (std::signal(s, on_fatal_signal) == SIG_IGN)
-            std::signal(s, SIG_IGN);  // one that the caller ignores stays ignored
+    int saved_errno = errno;
+    keys_resume();
+    errno = saved_errno;
 }
 
 }  // namespace
 
-void signals_for_queue()
+void signals_for_print(bool keys_on_terminal)
 {
-    queue_open = 1;
-    catch_fatal_signals();
-}
-
-void signals_queue_done()
-{
-    queue_open = 0;
-}
-
-void signals_for_terminal()
-{
-    catch_fatal_signals();
-    if (std::signal(SIGTSTP, on_stop_signal) == SIG_IGN)
-        std::signal(SIGTSTP, SIG_IGN);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        catch_unless_ignored(s, on_ending_signal);
+    if (keys_on_terminal) {
+        catch_unless_ignored(SIGTSTP, on_stop_signal);
+        catch_unless_ignored(SIGCONT, on_continue_signal);
+    }
 }
 
 int signals_pending_stop()
@@ -86,5 +111,5 @@ int signals_pending_stop()
 void signals_end_run()
 {
     if (stop_signal != 0)
-        std::raise(stop_signal);
+        end_by(stop_signal);
 }

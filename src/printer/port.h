@@ -41,25 +41,55 @@ void send_page_end();
 int read_key();
 
 // Never waits: the code of a waiting key (consumed), or 0 when none waits.
-// Once the printer can no longer take bytes it reports Escape, so that the
-// printout stops at once.
+// Once the printer can no longer take bytes, or a signal is ending the run,
+// it reports Escape, so that the printout stops after the band.
 int poll_escape();
 
-// True once a poll has reported Escape: no later page is printed.
+// True once a poll has reported Escape, for whatever reason: no later page
+// is printed then.
 bool escape_was_pressed();
 
 // The bit-image command letter of a density number; 0 for none.
 int density_letter(int density);
 
+// --- What the run learns of the print -----------------------------------
+
+// A dry run: from port_begin_count() on nothing is sent and the poll reads
+// no key, and port_end_count() gives the number of bands that were sent in
+// the meantime (one band for every poll).
+void port_begin_count();
+int port_end_count();
+
+// Bands and bytes that reached the destinations since the print began.
+long port_bands_sent();
+long long port_bytes_sent();
+
+// The run's function that shows the progress, called after every band that
+// is sent with the number of bands sent so far; null for none.
+void port_after_band(void (*show)(long bands_sent));
+
+// True while standard error is a terminal in whose foreground the program
+// runs: only then may a progress line be written on it.
+bool port_can_show_progress();
+
 // --- Where the stream goes and where the keys come from ------------------
 
 // Makes sure that standard input, output and error are open, so that no
-// file the program opens takes one of their places. Called first of all.
+// file the program opens takes one of their places; one that was closed is
+// opened on /dev/null and remembered as closed. Called first of all.
 void port_start();
 
-// Opens the destination: a path (created or truncated), "-" for standard
-// output, or null for the machine's first printer device, which is never
-// created. Returns 0, or the system's error number.
+// Why port_open refused a destination that it could open: not errno values.
+enum open_refusal {
+    refused_not_a_device = -1,  // the default printer's path is no character device
+    refused_terminal = -2,      // the destination is a terminal
+};
+
+// Opens the destination: a path (created or truncated; never created
+// under /dev but in /dev/shm, as a missing path there is no device:
+// ENODEV), "-" for standard output (EBADF when it was closed), or null for
+// the machine's first printer device, which is never created. Returns 0,
+// the system's error number, or an open_refusal.
 int port_open(const char* path);
 
 enum destination_problem {
@@ -71,6 +101,13 @@ enum destination_problem {
 // Tells whether a destination must be refused before anything is written.
 destination_problem port_check_destination(const char* path, const char* input_name);
 
+// True when the two destinations name the same file, however spelled, also
+// when it does not exist yet; "-" is standard output.
+bool port_same_file(const char* path, const char* other);
+
+// What the path that port_open refused is ("a regular file" and so on).
+const char* port_path_kind();
+
 // Opens a raw job on the CUPS queue `queue`, or on CUPS's default
 // destination when it is null, titled `title`; the job then takes the stream
 // in place of a device, each band in one write, and port_finish ends it.
@@ -80,29 +117,47 @@ int port_open_queue(const char* queue, const char* title);
 // Why the queue refused the job or a part of it, in CUPS's own words.
 const char* port_queue_reason();
 
+// The job's number on the queue (its request id is QUEUE-NUMBER); 0 when
+// no job was opened.
+int port_queue_job();
+
 // The path that port_open opened or tried, or the queue's name, for
 // messages ("" while the default destination is not known).
 const char* port_path();
 
 // Switches the keyboard to single-key input for the print, until the end
-// of the run or a signal. The keys come from standard input, or, when the
+// of the run or a signal, and lets a signal that would end the run wait for
+// the end of the band. The keys come from standard input, or, when the
 // text comes from there (`text_on_stdin`), from the controlling terminal
 // if there is one, and else there are none.
 void port_begin_keys(bool text_on_stdin);
 
 // Writes out what is collected, closes the destination and gives the first
 // write error (0: none). A queue's job is finished, or cancelled when a part
-// of it failed (the error is then EIO, the reason in port_queue_reason()).
+// of it failed (the error is then EIO, the reason in port_queue_reason()) or
+// a signal stopped the print. The terminal is restored.
 int port_finish();
+
+// The signal that stopped the print (its band finished, the page end sent),
+// or 0.
+int port_stop_signal();
+
+// Ends the run by the signal that stopped the print, if one did.
+void port_end_by_signal();
 
 // --- The preview beside the print ----------------------------------------
 
 // Starts the picture maker, tessaro-view, with the stream on a pipe, so that
 // the picture shows exactly the bytes the print sends. Returns 0, or the
-// system's error number when it cannot be started.
+// system's error number when it cannot be found or started. Started before
+// any other destination is opened, so that nothing is truncated for a
+// print that cannot go on.
 int port_open_preview(const char* picture_path);
+
+// Ends the picture maker before it has read anything, so that it makes no
+// picture: for a run that fails before the print.
+void port_cancel_preview();
 
 // Closes the pipe and waits for the picture. 0 when it was made; else the
 // picture maker's exit code, or -1 when the stream could not reach it.
 int port_finish_preview();
-

@@ -23,6 +23,10 @@ void check_destinations(const char* input_name)
         return;  // a CUPS queue: no device or file to check
     if (extension.preview != nullptr && extension.output == nullptr)
         return;  // only a picture: no printer is opened
+    if (extension.preview != nullptr && port_same_file(extension.output, extension.preview)) {
+        message("refusing to write the printout and the picture into the same file '%s'", extension.preview);
+        std::exit(exit_bad_command);
+    }
     switch (port_check_destination(extension.output, input_name)) {
     case destination_is_input:
         message("refusing to write the printout over the input file '%s'", input_name);
@@ -41,6 +45,7 @@ static void open_queue(const char* input_name)
 {
     if (port_open_queue(extension.queue, input_name) == 0)
         return;
+    port_cancel_preview();
     if (*port_path() != 0)
         message("cannot print on the CUPS queue '%s': %s", port_path(), port_queue_reason());
     else
@@ -48,33 +53,55 @@ static void open_queue(const char* input_name)
     std::exit(exit_printer_failed);
 }
 
-// Opens where the stream goes: the printer (a device, a file, standard
-// output or a CUPS queue) and the picture maker; a failure ends the run
+// Says why the printer (a device, a file or standard output) did not open,
+// and ends the run.
+[[noreturn]] static void printer_not_opened(int error)
+{
+    const char* cups_hint = "name the printer device with --output=PATH, or print through CUPS with --printer or "
+                            "--printer=QUEUE";
+    port_cancel_preview();
+    if (error == refused_terminal) {
+        message("refusing to send printer data to the terminal '%s'; redirect standard output or use --output=PATH",
+                port_path());
+        std::exit(exit_bad_command);
+    }
+    if (error == refused_not_a_device)
+        message("'%s' is %s, not a printer device (a print made while no printer was connected may have left it "
+                "there): remove it with 'sudo rm %s', or %s",
+                port_path(), port_path_kind(), port_path(), cups_hint);
+    else if (extension.output == nullptr && error == ENOENT)
+        message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); %s", std::strerror(error),
+                cups_hint);
+    else if (extension.output == nullptr)
+        message("cannot open the printer '%s': %s%s; %s", port_path(), std::strerror(error),
+                error == EBUSY ? " (CUPS may own the printer)" : "", cups_hint);
+    else if (error == EBADF && std::strcmp(extension.output, "-") == 0)
+        message("cannot write to standard output: it was closed when the program started");
+    else if (error == ENODEV)
+        message("cannot open '%s': %s (nothing is created under /dev)", port_path(), std::strerror(error));
+    else
+        message("cannot open '%s': %s", port_path(), std::strerror(error));
+    std::exit(exit_printer_failed);
+}
+
+// Opens where the stream goes: the picture maker first, so that a print
+// that cannot make its picture truncates no file, then the printer (a
+// device, a file, standard output or a CUPS queue); a failure ends the run
 // before the banner.
 void open_destinations(const char* input_name)
 {
-    // With only --preview no printer is opened: the stream goes to the picture.
-    bool to_printer = !extension.printer && (extension.output != nullptr || extension.preview == nullptr);
+    int error = extension.preview != nullptr ? port_open_preview(extension.preview) : 0;
+    if (error != 0) {
+        message("cannot start tessaro-view for the preview '%s': %s", extension.preview, std::strerror(error));
+        std::exit(exit_printer_failed);
+    }
     if (extension.printer)
         open_queue(input_name);
-    int error = to_printer ? port_open(extension.output) : 0;
-    if (error != 0) {
-        if (extension.output == nullptr && error == ENOENT)
-            message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); name the printer "
-                    "device with --output=PATH, or print through CUPS with --printer or --printer=QUEUE",
-                    std::strerror(error));
-        else if (extension.output == nullptr)
-            message("cannot open the printer '%s': %s%s; name the printer device with --output=PATH, "
-                    "or print through CUPS with --printer or --printer=QUEUE",
-                    port_path(), std::strerror(error), error == EBUSY ? " (CUPS may own the printer)" : "");
-        else
-            message("cannot open '%s': %s", port_path(), std::strerror(error));
-        std::exit(exit_printer_failed);
-    }
-    if (extension.preview != nullptr && (error = port_open_preview(extension.preview)) != 0) {
-        message("cannot start tessaro-view for the preview: %s", std::strerror(error));
-        std::exit(exit_printer_failed);
-    }
+    // With only --preview no printer is opened: the stream goes to the picture.
+    bool to_printer = !extension.printer && (extension.output != nullptr || extension.preview == nullptr);
+    error = to_printer ? port_open(extension.output) : 0;
+    if (error != 0)
+        printer_not_opened(error);
 }
 
 // Ends the printer's stream and the picture; a part that did not arrive
@@ -83,12 +110,17 @@ void finish_destinations()
 {
     int error = port_finish();
     if (error != 0) {
+        bool to_printer = extension.printer || extension.output != nullptr || extension.preview == nullptr;
         if (extension.printer)
             message("the CUPS queue '%s' did not take the whole printout: %s; the job is cancelled", port_path(),
                     port_queue_reason());
+        else if (!to_printer)
+            message("the preview '%s' was not made: tessaro-view stopped reading the stream (%s)", extension.preview,
+                    std::strerror(error));
         else
             message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
         port_finish_preview();
+        port_end_by_signal();
         std::exit(exit_printer_failed);
     }
     int preview = port_finish_preview();
@@ -97,6 +129,7 @@ void finish_destinations()
             message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
         else
             message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
+        port_end_by_signal();
         std::exit(exit_printer_failed);
     }
 }

@@ -27,14 +27,18 @@ void open_input(const char* name)
         return;
     }
     input_start = 0;
-    input_file = std::fopen(name, "rb");
+    // Close-on-exec: the picture maker started beside the print inherits no
+    // descriptor of the input.
+    input_file = std::fopen(name, "rbe");
     if (input_file == nullptr) {
         int reason = errno;
         write_screen_text("\nInput file not found");
         std::fputc('\n', screen);
-        // A file that is there but cannot be opened is named with the reason.
-        if (reason != ENOENT)
-            message("cannot open '%s': %s", name, std::strerror(reason));
+        // A name that looks like an option is the file's name only as the
+        // single argument or among options alone: -h, say, meant as help.
+        bool like_option = name[0] == '-' && name[1] != 0;
+        message("cannot open '%s': %s%s", name, std::strerror(reason),
+                like_option ? " (taken as the file's name; see 'tessaro --help')" : "");
     }
 }
 

@@ -188,6 +188,13 @@ int parse_extension_options(int argc, char** argv)
             return 64;
         }
     }
+    // --strict judges the decoding of --utf8; alone it would be passed over
+    // and a bad file printed after all.
+    if (extension.strict && !extension.utf8) {
+        extension.bad = "--strict";
+        extension.bad_reason = "needs --utf8: it refuses a UTF-8 file that has bad bytes or characters without a form";
+        return 64;
+    }
     // A print has one destination: a device or a file, or a CUPS queue.
     if (extension.printer && extension.output != nullptr) {
         extension.bad = printer_argument;

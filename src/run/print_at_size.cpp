@@ -2,6 +2,8 @@
 // three columns and feeds the paper twice before and after the print.
 #include "run/print_at_size.h"
 
+#include <cstring>
+
 #include "page/page_grid.h"
 #include "printer/port.h"
 #include "printer/sideways.h"
@@ -28,4 +30,14 @@ void print_at_size(char* page, int size, int double_strike, int cut_columns)
         printer_out(10);
         printer_out(10);
     }
+}
+
+int bands_at_size(const char* page, int size, int double_strike, int cut_columns)
+{
+    // A sideways print changes the page in place, so the dry run prints a copy.
+    static char copy[page_block_size];
+    std::memcpy(copy, page, page_block_size);
+    port_begin_count();
+    print_at_size(copy, size, double_strike, cut_columns);
+    return port_end_count();
 }

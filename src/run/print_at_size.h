@@ -3,3 +3,8 @@
 #pragma once
 
 void print_at_size(char* page, int size, int double_strike, int cut_columns);
+
+// The number of bands that print_at_size sends for the page when no Escape
+// stops it, found by a dry run of the print that sends nothing and leaves
+// the page as it is.
+int bands_at_size(const char* page, int size, int double_strike, int cut_columns);

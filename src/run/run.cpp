@@ -12,6 +12,7 @@
 #include "run/input.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
+#include "run/report.h"
 #include "run/screen.h"
 
 void out_of_memory()
@@ -45,13 +46,14 @@ static void check_extension_options(int argc, char** argv, const char* input_nam
     }
 }
 
-// Prints one page grid at the chosen size, its page end included. Every
-// page of a run is printed through here.
+// Prints one page grid at the chosen size, its page end included, with the
+// progress of its bands on a terminal. Every page of a run is printed
+// through here.
 static void print_page(char* page, long number, long pages)
 {
-    (void)number;
-    (void)pages;
+    begin_page_report(page, number, pages);
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
+    end_page_report();
 }
 
 // Prints the pages that --pages selects, one after another, until Escape.
@@ -64,7 +66,9 @@ static void print_pages()
         print_page(page, number, document_pages());
     int code = escape_was_pressed() ? 0 : pages_end_code();
     if (code != 0) {
+        // The pages before the failure went out: say so before the run ends.
         finish_destinations();
+        show_closing_line();
         std::exit(code);
     }
     if (!escape_was_pressed())
@@ -99,6 +103,8 @@ void run(int argc, char** argv)
     else
         print_pages();
     finish_destinations();
+    show_closing_line();
+    port_end_by_signal();
     std::fclose(input_file);
     std::exit(exit_printed);
 }

@@ -1,10 +1,12 @@
 // The screen texts, kept as code page 437 bytes as the program's users know
-// them, and translated for the terminal where the locale is UTF-8.
+// them, and converted to the locale's character set where it is another
+// one than that of the C locale.
 #include "run/screen.h"
 
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
+#include <iconv.h>
 #include <langinfo.h>
 
 std::FILE* screen = stdout;
@@ -57,9 +59,10 @@ const char help_text[] =
     "                or a file); Escape is then read from the terminal\n"
     "\n"
     "Options of this tool (always written --name=value, in one argument):\n"
-    "  --output=PATH  send the printout to PATH: a file (created or truncated)\n"
-    "                 or a printer device such as /dev/usb/lp0; - for standard\n"
-    "                 output (for a pipe, e.g. into 'lp -d QUEUE -o raw').\n"
+    "  --output=PATH  send the printout to PATH: a file (created or truncated,\n"
+    "                 never under /dev) or a printer device such as /dev/usb/lp0;\n"
+    "                 - for standard output (for a pipe, e.g. into\n"
+    "                 'lp -d QUEUE -o raw').\n"
     "                 Default: /dev/lp0, or /dev/usb/lp0 where there is no /dev/lp0\n"
     "  --printer=QUEUE, --printer\n"
     "                 print through CUPS: one raw job on the queue QUEUE (lpstat -p\n"
@@ -89,50 +92,86 @@ const char help_text[] =
     "--strict, 74 printer could not be opened or written, 99 out of memory,\n"
     "3 internal check failed.\n";
 
-// UTF-8 of the code page 437 characters that the screen texts use.
+// The code page 437 characters that the screen texts use, in UTF-8 and as
+// the plain characters that draw them where the locale's set lacks them.
 struct screen_char {
     unsigned char code;
     const char* utf8;
+    char plain;
 };
 
 constexpr screen_char box_characters[] = {
-    {0xB3, "\u2502"},  // │
-    {0xBF, "\u2510"},  // ┐
-    {0xC0, "\u2514"},  // └
-    {0xC1, "\u2534"},  // ┴
-    {0xC2, "\u252C"},  // ┬
-    {0xC3, "\u251C"},  // ├
-    {0xC4, "\u2500"},  // ─
-    {0xD9, "\u2518"},  // ┘
-    {0xDA, "\u250C"},  // ┌
+    {0xB3, "\u2502", '|'},  // │
+    {0xBF, "\u2510", '+'},  // ┐
+    {0xC0, "\u2514", '+'},  // └
+    {0xC1, "\u2534", '+'},  // ┴
+    {0xC2, "\u252C", '+'},  // ┬
+    {0xC3, "\u251C", '+'},  // ├
+    {0xC4, "\u2500", '-'},  // ─
+    {0xD9, "\u2518", '+'},  // ┘
+    {0xDA, "\u250C", '+'},  // ┌
 };
+constexpr int box_count = sizeof box_characters / sizeof box_characters[0];
 
-bool locale_is_utf8()
+// Each box character as the terminal gets it; null while the screen takes
+// code page 437 bytes as they are.
+const char* box_forms[box_count];
+char converted[box_count][8];
+
+// Fills box_forms from the locale's character set (LC_CTYPE): UTF-8 as it
+// is; the set of the C locale and code page 437 itself keep the bytes, as
+// the program's users know them; any other gets iconv's conversion, and a
+// character that the set lacks is drawn with +, - or |.
+void choose_box_forms()
 {
-    static int known = -1;
-    if (known < 0) {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = nl_langinfo(CODESET);
-        known = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "IBM437") == 0 ||
+        std::strcmp(codeset, "CP437") == 0)
+        return;
+    bool utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
+    iconv_t to_locale = utf8 ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset, "UTF-8");
+    for (int i = 0; i < box_count; i++) {
+        box_forms[i] = box_characters[i].utf8;
+        if (utf8)
+            continue;
+        box_forms[i] = converted[i];
+        char* in = const_cast<char*>(box_characters[i].utf8);
+        std::size_t in_left = std::strlen(in);
+        char* out = converted[i];
+        std::size_t out_left = sizeof converted[i] - 1;
+        bool done = to_locale != reinterpret_cast<iconv_t>(-1) &&
+                    iconv(to_locale, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+                    iconv(to_locale, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
+        if (done) {
+            *out = 0;
+        } else {
+            converted[i][0] = box_characters[i].plain;
+            converted[i][1] = 0;
+            if (to_locale != reinterpret_cast<iconv_t>(-1))
+                iconv(to_locale, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        }
     }
-    return known == 1;
+    if (to_locale != reinterpret_cast<iconv_t>(-1))
+        iconv_close(to_locale);
 }
 
 }  // namespace
 
 void write_screen_text(const char* text)
 {
-    if (!locale_is_utf8()) {
-        std::fputs(text, screen);
-        return;
-    }
+    choose_box_forms();
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
-        const char* utf8 = nullptr;
-        for (const screen_char& s : box_characters)
-            if (s.code == *p)
-                utf8 = s.utf8;
-        if (utf8 != nullptr)
-            std::fputs(utf8, screen);
+        const char* form = nullptr;
+        for (int i = 0; i < box_count; i++)
+            if (box_characters[i].code == *p)
+                form = box_forms[i];
+        if (form != nullptr)
+            std::fputs(form, screen);
         else
             std::fputc(*p, screen);
     }

@@ -49,7 +49,10 @@ TEST_F(preview_option, picture_shows_the_stream_that_the_print_sends)
         std::string options = size_options;
         preview_run both = run_tessaro(folder, options + " --output=both.prn --preview=both.png");
         EXPECT_EQ(both.exit_code, 7) << both.errors;
-        EXPECT_EQ(both.errors, "");
+        std::string sent = std::to_string(read_file(folder + "/both.prn").size());
+        EXPECT_EQ(both.errors.rfind("tessaro: printed ", 0), 0u) << both.errors;
+        EXPECT_TRUE(both.errors.ends_with(" bands (" + sent + " bytes) to 'both.prn' and the preview 'both.png'\n"))
+            << both.errors;
         ASSERT_EQ(run_command("cd '" + folder + "' && " + std::string(TESSARO_VIEW_PATH) +
                               " both.prn viewed.png 2>/dev/null"),
                   0);

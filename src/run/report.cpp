@@ -1,0 +1,182 @@
+// What the user sees of a print on standard error. While standard error is
+// a terminal in whose foreground the program runs, one line tells the page
+// and the band being printed, rewritten in place (at most ten times a
+// second, so that a fast destination does not flood the terminal) and
+// cleared when the page is over; elsewhere there is none. After the print a
+// closing line tells how it ended. The screen texts on standard output are
+// left as they are.
+#include "run/report.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "base/options.h"
+#include "page/page_grid.h"
+#include "printer/port.h"
+#include "run/print_at_size.h"
+#include "run/screen.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+struct page_report {
+    long number = 0;
+    long pages = 0;
+    int band_total = -1;    // -1 until it is needed
+    long bands_before = 0;  // bands that earlier pages sent
+};
+
+page_report current;
+char page_copy[page_block_size];  // the page as it was before its print, which may change it
+int shown_length = 0;  // characters of the progress line now on the terminal
+steady::time_point shown_at;
+
+constexpr std::chrono::milliseconds progress_interval{100};
+
+// "page 2 of 3" (or "page 2" when the number of pages is not known).
+void page_text(char* text, std::size_t size, const page_report& page)
+{
+    if (page.pages > 0)
+        std::snprintf(text, size, "page %ld of %ld", page.number, page.pages);
+    else
+        std::snprintf(text, size, "page %ld", page.number);
+}
+
+// Writes `text` over the progress line, blanking what is left of a longer one.
+void overwrite_line(const char* text)
+{
+    int length = static_cast<int>(std::strlen(text));
+    std::fprintf(stderr, "\r%s%*s", text, shown_length > length ? shown_length - length : 0, "");
+    if (shown_length > length)
+        std::fprintf(stderr, "\r%s", text);
+    std::fflush(stderr);
+    shown_length = length;
+}
+
+// The page's band total, from a dry run of its print on the copy, made only
+// when a line shows it: a print to a file from a script does without.
+// Called from the poll after a band too, where the collector holds nothing
+// and the dry run sends nothing.
+int band_total()
+{
+    if (current.band_total < 0)
+        current.band_total = bands_at_size(page_copy, global.selection, global.double_strike, global.cut_columns);
+    return current.band_total;
+}
+
+// After every band sent: the progress line, when it is due and may be shown.
+void show_progress(long bands_sent)
+{
+    long band = bands_sent - current.bands_before;
+    steady::time_point now = steady::now();
+    if (band != 1 && now - shown_at < progress_interval)
+        return;
+    shown_at = now;
+    if (!port_can_show_progress())
+        return;
+    char page[48];
+    page_text(page, sizeof page, current);
+    char line[96];
+    std::snprintf(line, sizeof line, "%s, band %ld of %d", page, band, band_total());
+    overwrite_line(line);
+}
+
+// "s" for a count of bands that is not one.
+const char* plural(long count)
+{
+    return count == 1 ? "" : "s";
+}
+
+// The signals that stop a print after its band, as the user sends them.
+const char* signal_name(int signal_number)
+{
+    switch (signal_number) {
+    case SIGINT:
+        return "SIGINT (Ctrl-C)";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return strsignal(signal_number);
+    }
+}
+
+// Where the bands went: the device, file or queue, and the picture.
+void destination_text(char* text, std::size_t size)
+{
+    char printer[512] = "";
+    if (extension.printer)
+        std::snprintf(printer, sizeof printer, "the CUPS queue '%s' (request id is %s-%d)", port_path(), port_path(),
+                      port_queue_job());
+    else if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
+        std::snprintf(printer, sizeof printer, "standard output");
+    else if (extension.output != nullptr || extension.preview == nullptr)
+        std::snprintf(printer, sizeof printer, "'%s'", port_path());
+    if (extension.preview == nullptr)
+        std::snprintf(text, size, "%s", printer);
+    else if (*printer == 0)
+        std::snprintf(text, size, "the preview '%s'", extension.preview);
+    else
+        std::snprintf(text, size, "%s and the preview '%s'", printer, extension.preview);
+}
+
+}  // namespace
+
+void begin_page_report(const char* page, long number, long pages)
+{
+    std::memcpy(page_copy, page, page_block_size);
+    current.number = number;
+    current.pages = pages;
+    current.band_total = -1;
+    current.bands_before = port_bands_sent();
+    port_after_band(show_progress);
+}
+
+void end_page_report()
+{
+    port_after_band(nullptr);
+    if (shown_length > 0 && port_can_show_progress())
+        overwrite_line("");
+    shown_length = 0;
+}
+
+// The closing line names the signal, not Escape, when a signal stopped the
+// print; the run then ends by that signal.
+void show_closing_line()
+{
+    char where[1024];
+    destination_text(where, sizeof where);
+    long bands = port_bands_sent();
+    long long bytes = port_bytes_sent();
+    int stop_signal = port_stop_signal();
+    if (!escape_was_pressed() && !(extension.printer && stop_signal != 0)) {
+        message("printed %ld band%s (%lld bytes) to %s", bands, plural(bands), bytes, where);
+        return;
+    }
+    char page[64] = "";
+    if (current.pages != 1) {
+        std::strcpy(page, " of ");
+        page_text(page + 4, sizeof page - 4, current);
+    }
+    long band = bands - current.bands_before;
+    char cause[64];
+    if (stop_signal != 0)
+        std::snprintf(cause, sizeof cause, "by %s", signal_name(stop_signal));
+    else
+        std::snprintf(cause, sizeof cause, "with Escape");
+    if (extension.printer && stop_signal != 0) {
+        message("stopped %s after band %ld of %d%s; the job on the CUPS queue '%s' is cancelled", cause, band,
+                band_total(), page, port_path());
+    } else if (extension.printer) {
+        message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s; Escape cannot take back "
+                "what the queue has spooled: use 'cancel %s-%d' for that",
+                cause, band, band_total(), page, bands, plural(bands), bytes, where, port_path(), port_queue_job());
+    } else {
+        message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s", cause, band, band_total(),
+                page, bands, plural(bands), bytes, where);
+    }
+}

@@ -1,0 +1,62 @@
+// The rest of the port around the real byte collector, for its tests: a
+// destination that keeps every write it gets, no picture maker, no keys
+// and no signals.
+#include "collector_fakes.h"
+
+#include "port/destination.h"
+#include "port/keys.h"
+#include "port/preview_pipe.h"
+#include "port/signals.h"
+
+namespace {
+std::string taken;
+std::vector<std::size_t> write_sizes;
+}  // namespace
+
+void forget_writes()
+{
+    taken.clear();
+    write_sizes.clear();
+}
+
+const std::string& written()
+{
+    return taken;
+}
+
+const std::vector<std::size_t>& writes()
+{
+    return write_sizes;
+}
+
+int destination_take(const unsigned char* bytes, std::size_t n)
+{
+    taken.append(reinterpret_cast<const char*>(bytes), n);
+    write_sizes.push_back(n);
+    return 0;
+}
+
+bool destination_is_open()
+{
+    return true;
+}
+
+bool preview_is_open()
+{
+    return false;
+}
+
+int preview_take(const unsigned char*, std::size_t)
+{
+    return 0;
+}
+
+int keys_poll()
+{
+    return 0;
+}
+
+int signals_pending_stop()
+{
+    return 0;
+}
