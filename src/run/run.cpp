@@ -68,7 +68,8 @@ static void print_pages()
     if (code != 0) {
         // The pages before the failure went out: say so before the run ends.
         finish_destinations();
-        show_closing_line();
+        if (port_bands_sent() > 0)
+            show_closing_line();
         std::exit(code);
     }
     if (!escape_was_pressed())
