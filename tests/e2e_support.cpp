@@ -571,8 +571,9 @@ result e2e::run(const std::vector<std::string>& args, const launch& how)
     if (pid < 0) {
         result r;
         r.not_started = problem;
-        // A run without privileges that cannot be had is the test's to skip.
-        if (!how.unprivileged)
+        // A run without privileges, or without a mount namespace, that
+        // cannot be had is the test's to skip.
+        if (!how.unprivileged && problem.rfind(no_private_dev, 0) != 0)
             ADD_FAILURE() << problem;
         return r;
     }
