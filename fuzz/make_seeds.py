@@ -43,6 +43,8 @@ seeds = {
     "two_row_box_size_5": seed(["box.txt", "-5", "-d"], file=two_row_box),
     "ruled_row_escape": seed(["box.txt", "-3"], keys=b"\x1b", file=b"\xC4\r\n\xC4\r\n"),
     "empty_file_size_4": seed(["box.txt", "-4"]),
+    "table_size_3_narrow_carriage": seed(["box.txt", "-3", "--carriage=8"], file=example("table.txt")),
+    "box_size_2_narrow_carriage": seed(["--carriage=8", "box.txt", "-2", "-d"], file=example("box.txt")),
 }
 out = os.path.join(here, "corpus", "print_path")
 os.makedirs(out, exist_ok=True)

@@ -25,7 +25,8 @@ const char* const vocabulary[] = {
     "-1", "-2", "-3", "-4", "-5", "/1", "/2", "/3", "/4", "/5", "1", "2", "3", "4", "5", "0", "7",
     "-d", "-D", "/d", "-m", "-M", "-c", "-c5", "-C38", "-c99", "-c-4", "-x", "-", "/0", "12", "m", "--",
     "--output=out.prn", "--output=-", "--help", "--version", "--ouput=x", "--output", "--preview=a.png",
-    "--preview=a.txt", "--utf8", "--utf8", "--strict", "box.txt", "",
+    "--preview=a.txt", "--utf8", "--utf8", "--strict", "box.txt", "", "--carriage=8", "--carriage=13.6",
+    "--carriage=9", "--preview-dpi=100",
 };
 
 [[noreturn]] void fail(const std::string& why)
@@ -105,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     print_at_size(page, print_size, global.double_strike, global.cut_columns);
 
     static const int columns_by_size[6] = {0, 500, 530, 640, 640, 640};
+    static const int columns_on_8_inches[6] = {0, 480, 480, 640, 640, 640};
     stream_shape shape;
-    shape.columns = columns_by_size[print_size];
+    shape.columns = (extension.narrow_carriage ? columns_on_8_inches : columns_by_size)[print_size];
+    shape.squeezed = extension.narrow_carriage && print_size >= 3;
     shape.double_strike = global.double_strike == 1;
     shape.size_4_feeds = print_size == 4 && global.cut_columns == 0;
     shape.polls = poll_count();

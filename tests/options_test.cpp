@@ -21,6 +21,24 @@ std::ostream& operator<<(std::ostream& out, const parsed& p)
                << p.double_strike << ", cut " << p.cut_columns << "}";
 }
 
+// The --name=value pass over `words` (kept alive: extension.bad points
+// into them).
+int parse_extension_words(std::vector<std::string>& words)
+{
+    std::vector<char*> argv{nullptr};
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    return parse_extension_options(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string line_of(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& w : words)
+        line += w + " ";
+    return line;
+}
+
 // Runs the parser on a fresh record, as on the first call of a run.
 parsed parse(std::vector<std::string> words)
 {
@@ -154,19 +172,55 @@ TEST(parse_extension_options, printer_and_its_queue)
         {{"x", "--printers"}, 64, false, nullptr, "--printers"},
     };
     for (printer_case& c : cases) {
-        std::string line;
-        for (const std::string& w : c.words)
-            line += w + " ";
-        SCOPED_TRACE(line);
-        std::vector<char*> argv{nullptr};
-        for (std::string& w : c.words)
-            argv.push_back(w.data());
-        ASSERT_EQ(parse_extension_options(static_cast<int>(argv.size()), argv.data()), c.result);
+        SCOPED_TRACE(line_of(c.words));
+        ASSERT_EQ(parse_extension_words(c.words), c.result);
         if (c.result != 0) {
             EXPECT_STREQ(extension.bad, c.bad);
             continue;
         }
         EXPECT_EQ(extension.printer, c.printer);
         EXPECT_STREQ(extension.queue, c.queue);
+    }
+}
+
+TEST(parse_extension_options, carriage_and_preview_resolution)
+{
+    struct carriage_case {
+        std::vector<std::string> words;
+        int result;
+        bool narrow;
+        int preview_dpi;
+        const char* bad;  // the argument that the message names
+    } cases[] = {
+        {{"x"}, 0, false, 0, nullptr},
+        {{"x", "--carriage=8"}, 0, true, 0, nullptr},
+        {{"x", "--carriage=13.6"}, 0, false, 0, nullptr},
+        {{"x", "--carriage=8.0", "--carriage=13.60"}, 0, false, 0, nullptr},  // the last one counts
+        {{"x", "--carriage=08.00"}, 0, true, 0, nullptr},
+        {{"x", "--carriage=10"}, 64, false, 0, "--carriage=10"},
+        {{"x", "--carriage=13.65"}, 64, false, 0, "--carriage=13.65"},
+        {{"x", "--carriage=8in"}, 64, false, 0, "--carriage=8in"},
+        {{"x", "--carriage="}, 64, false, 0, "--carriage="},
+        {{"x", "--carriage=.8"}, 64, false, 0, "--carriage=.8"},
+        {{"x", "--carriage=0x8"}, 64, false, 0, "--carriage=0x8"},
+        {{"x", "--carriage"}, 64, false, 0, "--carriage"},
+        {{"x", "--preview=a.png", "--preview-dpi=150"}, 0, false, 150, nullptr},
+        {{"x", "--preview-dpi=30", "--preview=a.pdf"}, 0, false, 30, nullptr},
+        {{"x", "--preview=a.png", "--preview-dpi=1440"}, 0, false, 1440, nullptr},
+        {{"x", "--preview=a.png", "--preview-dpi=29"}, 64, false, 0, "--preview-dpi=29"},
+        {{"x", "--preview=a.png", "--preview-dpi=1441"}, 64, false, 0, "--preview-dpi=1441"},
+        {{"x", "--preview=a.png", "--preview-dpi=99999999999"}, 64, false, 0, "--preview-dpi=99999999999"},
+        {{"x", "--preview=a.png", "--preview-dpi=+150"}, 64, false, 0, "--preview-dpi=+150"},
+        {{"x", "--preview-dpi=150"}, 64, false, 0, "--preview-dpi=150"},  // no picture to make
+    };
+    for (carriage_case& c : cases) {
+        SCOPED_TRACE(line_of(c.words));
+        ASSERT_EQ(parse_extension_words(c.words), c.result);
+        if (c.result != 0) {
+            EXPECT_STREQ(extension.bad, c.bad);
+            continue;
+        }
+        EXPECT_EQ(extension.narrow_carriage, c.narrow);
+        EXPECT_EQ(extension.preview_dpi, c.preview_dpi);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "base/options.h"
 #include "printer/port.h"
 
 namespace {
@@ -86,3 +87,13 @@ void port_begin_keys(bool) {}
 int port_finish() { return 0; }
 int port_open_preview(const char*) { return 0; }
 int port_finish_preview() { return 0; }
+
+on_narrow_carriage::on_narrow_carriage()
+{
+    extension.narrow_carriage = true;
+}
+
+on_narrow_carriage::~on_narrow_carriage()
+{
+    extension.narrow_carriage = false;
+}
