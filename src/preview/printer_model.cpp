@@ -3,6 +3,8 @@
 // are handed over as they settle.
 #include "preview/printer_model.h"
 
+#include "preview/big_buffer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -140,7 +142,7 @@ struct printer_model {
 
     // The lines held: strike counts of slot y % held_lines at x are at
     // (y % held_lines) * carriage + x.
-    std::unique_ptr<uint8_t[]> strikes;
+    big_buffer<uint8_t> strikes;
     held_line lines[held_lines];
     int lines_in_use = 0;
     held_line handed;  // the line last handed over, cleared before the next
@@ -856,7 +858,7 @@ model_handle start_model(const model_limits& limits)
         // system's shared page of zeros would be copied at its first write,
         // and the system would interrupt every processor the program runs on.
         std::size_t size = static_cast<std::size_t>(held_lines) * m->limits.carriage;
-        m->strikes.reset(new uint8_t[size]);
+        m->strikes = allocate_big<uint8_t>(size);
         std::memset(m->strikes.get(), 0, size);
     }
     return m;

@@ -525,9 +525,11 @@ picture_handle start_picture(picture_kind kind, const printout& measured, int dp
     return p;
 }
 
-void add_line(picture& p, const settled_line& line)
+void add_line(picture& p, const dot* line, std::size_t count)
 {
-    const pixel_place down = down_of(line.y, p.dpi);
+    if (count == 0)
+        return;
+    const pixel_place down = down_of(line[0].y, p.dpi);
     const int64_t centre = down.pixel;
     write_rows_until(p, centre - p.stamps.reach);
     const int64_t low = p.next_row;
@@ -542,25 +544,17 @@ void add_line(picture& p, const settled_line& line)
     int fraction = -1;
     int top = 0;
     int bottom = -1;  // the rows that the line's dots cover
-    for (int32_t i = 0; i < line.count; i++) {
-        // Eight positions at a time past the empty ones.
-        uint64_t eight = 0;
-        if (i + 8 <= line.count && (std::memcpy(&eight, line.strikes + i, sizeof eight), eight == 0)) {
-            i += 7;
-            continue;
-        }
-        if (line.strikes[i] == 0)
-            continue;
-        const pixel_place& across = p.across[static_cast<std::size_t>(line.first_x + i)];
+    for (std::size_t i = 0; i < count; i++) {
+        const std::size_t x = static_cast<std::size_t>(line[i].x);
+        const pixel_place& across = p.across[x];
         if (across.fraction != fraction) {  // the dots of a line mostly share one or two images
-            std::unique_ptr<dot_image>& made = images_down[static_cast<std::size_t>(p.across_image[
-                static_cast<std::size_t>(line.first_x + i)])];
+            std::unique_ptr<dot_image>& made = images_down[static_cast<std::size_t>(p.across_image[x])];
             image = made ? made.get() : &image_for(p.stamps, across, down);
             fraction = across.fraction;
             top = bottom < top ? image->top : std::min(top, image->top);
             bottom = std::max(bottom, image->bottom);
         }
-        p.line_dots.push_back({across.pixel, image, struck_covers(*image, line.strikes[i])});
+        p.line_dots.push_back({across.pixel, image, struck_covers(*image, line[i].strikes)});
     }
     // Row by row across the line: the dots meet every pixel in the order
     // of x, as they would one by one.
@@ -602,18 +596,11 @@ write_result write_picture(const printout& paper, picture_kind kind, int dpi, do
     write_result result;
     {
         picture_handle p = start_picture(kind, paper, dpi, page_inches, file);
-        // The dots of each line as the model hands them over.
-        std::vector<uint8_t> strikes;
         for (std::size_t i = 0; i < paper.dots.size();) {
             std::size_t j = i;
-            for (; j < paper.dots.size() && paper.dots[j].y == paper.dots[i].y; j++) {
-            }
-            int32_t first = paper.dots[i].x;
-            strikes.assign(static_cast<std::size_t>(paper.dots[j - 1].x - first + 1), 0);
-            for (std::size_t k = i; k < j; k++)
-                strikes[static_cast<std::size_t>(paper.dots[k].x - first)] =
-                    static_cast<uint8_t>(std::min<int>(paper.dots[k].strikes, most_strikes));
-            add_line(*p, {paper.dots[i].y, first, static_cast<int32_t>(strikes.size()), strikes.data()});
+            while (j < paper.dots.size() && paper.dots[j].y == paper.dots[i].y)
+                j++;
+            add_line(*p, &paper.dots[i], j - i);
             i = j;
         }
         result = finish_picture(*p);

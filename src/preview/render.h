@@ -99,9 +99,9 @@ using picture_handle = std::unique_ptr<picture, picture_closer>;
 picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches,
                              std::FILE* file);
 
-// Draws one settled line of dots (lines come in rising y) and writes out
-// the rows above its reach.
-void add_line(picture& p, const settled_line& line);
+// Draws the dots of one settled line (all of one y, x ascending; lines come
+// in rising y) and writes out the rows above their reach.
+void add_line(picture& p, const dot* line, std::size_t count);
 
 // Writes the rest of the paper and ends the file (without closing it).
 write_result finish_picture(picture& p);

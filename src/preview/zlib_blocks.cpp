@@ -4,6 +4,8 @@
 // a block's bytes are the same whichever thread compresses it.
 #include "zlib_blocks.h"
 
+#include "preview/big_buffer.h"
+
 #include <pthread.h>
 #include <zlib.h>
 
@@ -23,12 +25,11 @@ constexpr int level = 1;  // the fastest: a printout's rows repeat, which any le
 
 enum class block_state { free, queued, working, done };
 
-// The buffers are left as the system gives them: a page costs only once it
-// is written, and for a short picture most pages never are.
+// The buffers are parts of one big buffer, left as the system gives them.
 struct block {
-    std::unique_ptr<unsigned char[]> in;          // block_size bytes
+    unsigned char* in = nullptr;  // block_size bytes
     std::size_t used = 0;
-    std::unique_ptr<unsigned char[]> out;
+    unsigned char* out = nullptr;
     std::size_t out_size = 0;
     std::size_t out_used = 0;
     uLong adler = 1;
@@ -49,15 +50,15 @@ bool start_deflate(z_stream& z)
 void compress(block& b, z_stream& z)
 {
     b.failed = deflateReset(&z) != Z_OK;
-    z.next_in = b.in.get();
+    z.next_in = b.in;
     z.avail_in = static_cast<uInt>(b.used);
-    z.next_out = b.out.get();
+    z.next_out = b.out;
     z.avail_out = static_cast<uInt>(b.out_size);
     int result = b.failed ? Z_STREAM_ERROR : deflate(&z, b.last ? Z_FINISH : Z_SYNC_FLUSH);
     if (result != (b.last ? Z_STREAM_END : Z_OK) || z.avail_in != 0)
         b.failed = true;
     b.out_used = b.out_size - z.avail_out;
-    b.adler = adler32(1, b.in.get(), static_cast<uInt>(b.used));
+    b.adler = adler32(1, b.in, static_cast<uInt>(b.used));
 }
 
 }  // namespace
@@ -66,6 +67,7 @@ struct zlib_blocks {
     file_sink* sink;
     zlib_framing framing;
     std::vector<block> slots;
+    big_buffer<unsigned char> buffers;  // of all the slots
     std::size_t filling = 0;  // the slot being filled
     std::size_t oldest = 0;   // the slot written next
     std::size_t waiting = 0;  // slots submitted and not yet written
@@ -166,7 +168,7 @@ void write_oldest(zlib_blocks& z)
         std::unique_lock<std::mutex> held(z.lock);
         z.finished.wait(held, [&b] { return b.state == block_state::done; });
     }
-    emit(z, b.out.get(), b.out_used);
+    emit(z, b.out, b.out_used);
     z.adler = adler32_combine(z.adler, b.adler, static_cast<z_off_t>(b.used));
     z.failed = z.failed || b.failed;
     b.used = 0;
@@ -221,18 +223,27 @@ zlib_blocks_handle start_zlib_blocks(file_sink& sink, zlib_framing framing)
     z->own_open = start_deflate(z->own);
     // Two more blocks than workers: one being filled, one being written.
     z->slots.resize(workers > 1 ? workers + 2 : 1);
-    uLong out_size = deflateBound(&z->own, block_size) + 16;  // and the sync flush's marker
+    std::size_t out_size = deflateBound(&z->own, block_size) + 16;  // and the sync flush's marker
+    z->buffers = allocate_big<unsigned char>(z->slots.size() * (block_size + out_size));
+    unsigned char* next = z->buffers.get();
     for (block& b : z->slots) {
-        b.in.reset(new unsigned char[block_size]);
-        b.out.reset(new unsigned char[out_size]);
+        b.in = next;
+        b.out = next + block_size;
         b.out_size = out_size;
+        next += block_size + out_size;
     }
     // With one processor the caller's thread does the work.
+    // A worker's stack holds little (zlib keeps its state on the heap), so
+    // it gets a small one and not the system's 8 MiB of address space.
+    pthread_attr_t small_stack;
+    pthread_attr_init(&small_stack);
+    pthread_attr_setstacksize(&small_stack, thread_stack_size);
     for (unsigned i = 0; workers > 1 && i < workers; i++) {
         pthread_t t;
-        if (pthread_create(&t, nullptr, work_on_blocks, z.get()) == 0)
+        if (pthread_create(&t, &small_stack, work_on_blocks, z.get()) == 0)
             z->threads.push_back(t);
     }
+    pthread_attr_destroy(&small_stack);
     return z;
 }
 
@@ -252,7 +263,7 @@ void add_to_zlib_stream(zlib_blocks& z, const unsigned char* bytes, std::size_t 
     while (count > 0) {
         block& b = z.slots[z.filling];
         std::size_t room = std::min(count, block_size - b.used);
-        std::memcpy(b.in.get() + b.used, bytes, room);
+        std::memcpy(b.in + b.used, bytes, room);
         b.used += room;
         bytes += room;
         count -= room;

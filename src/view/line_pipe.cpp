@@ -4,6 +4,8 @@
 // drawing; each side wakes the other only when it was waiting.
 #include "view/line_pipe.h"
 
+#include "preview/zlib_blocks.h"
+
 #include <pthread.h>
 
 #include <cerrno>
@@ -18,10 +20,10 @@ namespace {
 constexpr std::size_t ring_lines = 64;
 constexpr std::size_t piece_size = std::size_t{1} << 16;
 
+// A line's dots, taken out of the model's counts by the reader, so that the
+// drawing only draws.
 struct waiting_line {
-    int32_t y = 0;
-    int32_t first_x = 0;
-    std::vector<uint8_t> strikes;
+    std::vector<dot> dots;
 };
 
 struct pipe_state {
@@ -46,9 +48,8 @@ void put_line(pipe_state& s, const settled_line& line)
     held.unlock();
     // The slot is the reader's alone until `put` counts it.
     waiting_line& w = s.ring[s.put % ring_lines];
-    w.y = line.y;
-    w.first_x = line.first_x;
-    w.strikes.assign(line.strikes, line.strikes + line.count);
+    w.dots.clear();
+    line_dots(line, w.dots);
     held.lock();
     bool was_empty = s.put == s.taken;
     s.put++;
@@ -62,11 +63,15 @@ void read_through_model(pipe_state& s, void (*hand_on)(pipe_state&, const settle
     std::unique_ptr<unsigned char[]> piece(new unsigned char[piece_size]);
     model_handle model = start_model(s.limits);
     settled_line line;
+    std::vector<dot> dots;
     auto hand = [&](const settled_line& l) {
-        if (draw_here != nullptr)
-            add_line(*draw_here, l);
-        else
+        if (draw_here == nullptr) {
             hand_on(s, l);
+            return;
+        }
+        dots.clear();
+        line_dots(l, dots);
+        add_line(*draw_here, dots.data(), dots.size());
     };
     uint64_t left = s.bytes;
     while (left > 0 && !model_stopped(*model)) {
@@ -109,7 +114,12 @@ int draw_stream(std::FILE* in, uint64_t bytes, const model_limits& limits, pictu
     s->bytes = bytes;
     s->limits = limits;
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, reader, s.get()) != 0) {
+    pthread_attr_t small_stack;  // the model keeps its lines on the heap
+    pthread_attr_init(&small_stack);
+    pthread_attr_setstacksize(&small_stack, thread_stack_size);
+    int failed = pthread_create(&thread, &small_stack, reader, s.get());
+    pthread_attr_destroy(&small_stack);
+    if (failed != 0) {
         read_through_model(*s, nullptr, &out);
         return s->read_error;
     }
@@ -122,7 +132,7 @@ int draw_stream(std::FILE* in, uint64_t bytes, const model_limits& limits, pictu
         // The lines up to `until` are the drawing's until `taken` passes them.
         for (std::size_t i = s->taken; i < until; i++) {
             const waiting_line& w = s->ring[i % ring_lines];
-            add_line(out, {w.y, w.first_x, static_cast<int32_t>(w.strikes.size()), w.strikes.data()});
+            add_line(out, w.dots.data(), w.dots.size());
         }
         held.lock();
         bool was_full = s->put - s->taken == ring_lines;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,19 @@ void remove_temporary_and_end(int signal_number)
     raise(signal_number);
 }
 
+// Memory that cannot be had ends the run with a message and 74, from
+// whichever thread asked for it; the picture is not made and nothing of it
+// is left behind.
+[[noreturn]] void out_of_memory()
+{
+    static const char text[] = "tessaro-view: not enough memory to make the picture\n";
+    ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)written;
+    if (temporary_picture[0] != 0)
+        unlink(temporary_picture);
+    _exit(exit_cannot_write);
+}
+
 // A signal that ends the run takes the temporary picture with it; a file
 // size limit makes the write fail (EFBIG) instead of ending the run
 // without a word.
@@ -321,6 +335,7 @@ bool same_file(const stream_source& s, const char* output)
 
 int main(int argc, char** argv)
 {
+    std::set_new_handler(out_of_memory);
     view_options o;
     if (!parse_command_line(argc, argv, &o))
         return exit_usage;

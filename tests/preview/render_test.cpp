@@ -182,6 +182,27 @@ TEST(render, paper_is_as_wide_as_the_carriage)
     EXPECT_EQ(pixels_across(measure_paper(wide), 240), 3384);  // 14.1 inches
 }
 
+// A 60-dpi band of 640 columns (10 2/3 inches) on an 8-inch carriage: the
+// picture is 8.5 inches wide, its first 480 columns are drawn up to the
+// margin, and nothing lies right of it.
+TEST(render, dots_past_the_carriage_are_not_drawn)
+{
+    model_limits eight_inches;
+    eight_inches.carriage = 8 * units_across_per_inch;
+    printout p = interpret_stream(esc({27, 'K', 128, 2}) + std::string(640, '\xFF'), eight_inches);
+    raster r = whole_paper(p, 720);
+    ASSERT_EQ(r.width, 8 * 720 + 2 * paper_margin);
+    const int margin_column = paper_margin + 8 * 720;
+    const int last_dot = paper_margin + 479 * 12;
+    const int pin_row = 36 * 720 / 216;
+    EXPECT_GT(r.at(last_dot, pin_row), 150) << "the last column before the margin";
+    EXPECT_GT(r.at(paper_margin, pin_row), 150) << "the first column";
+    for (int y = 0; y < r.height; y++)
+        for (int x = margin_column; x < r.width; x++)
+            ASSERT_EQ(r.at(x, y), 0) << "ink right of the margin at " << x << "," << y;
+    EXPECT_EQ(p.dots_past_margin, 160u * 8);
+}
+
 // ---- Files ----------------------------------------------------------------
 
 struct surface_closer {
