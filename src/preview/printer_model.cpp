@@ -144,6 +144,7 @@ struct printer_model {
     // (y % held_lines) * carriage + x.
     big_buffer<uint8_t> strikes;
     held_line lines[held_lines];
+    bool slot_cleared[held_lines] = {};  // its counts are zero: it was cleared once
     int lines_in_use = 0;
     held_line handed;  // the line last handed over, cleared before the next
     int32_t deepest = top_of_form_depth;  // the lowest line the head has stood on
@@ -285,7 +286,17 @@ void hold_line(printer_model& m, int32_t y, int32_t x)
     if (line.y != y) {
         // Lines are struck within an inch and a head's depth of each other,
         // and a settled line is taken before the head strikes again, so a
-        // slot is free whenever a new line comes to it.
+        // slot is free whenever a new line comes to it. Its counts are
+        // cleared when it is first used (and after each line by
+        // clear_handed): written at once, so that no page is first read from
+        // the system's shared page of zeros and copied at its first write,
+        // which makes the system interrupt every processor the program runs on.
+        if (!m.strikes)  // made at the first strike: many streams strike nothing
+            m.strikes = allocate_big<uint8_t>(static_cast<std::size_t>(held_lines) * m.limits.carriage);
+        if (!m.slot_cleared[slot_of(y)]) {
+            std::memset(&m.strikes[slot_of(y) * m.limits.carriage], 0, static_cast<std::size_t>(m.limits.carriage));
+            m.slot_cleared[slot_of(y)] = true;
+        }
         line.y = y;
         line.first_x = x;
         line.last_x = m.image_last_x;
@@ -853,14 +864,6 @@ model_handle start_model(const model_limits& limits)
     m->limits.carriage = std::clamp<int32_t>(limits.carriage, 1, INT16_MAX);  // dot x is 16 bits
     m->right = m->limits.carriage;
     m->out.carriage = m->limits.carriage;
-    if (limits.keep_dots) {
-        // Written through at once: a page that a strike first read from the
-        // system's shared page of zeros would be copied at its first write,
-        // and the system would interrupt every processor the program runs on.
-        std::size_t size = static_cast<std::size_t>(held_lines) * m->limits.carriage;
-        m->strikes = allocate_big<uint8_t>(size);
-        std::memset(m->strikes.get(), 0, size);
-    }
     return m;
 }
 
