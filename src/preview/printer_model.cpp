@@ -930,15 +930,17 @@ bool take_line(printer_model& m, settled_line* line)
 
 void line_dots(const settled_line& line, std::vector<dot>& dots)
 {
-    for (int32_t i = 0; i < line.count; i++) {
-        // Eight positions at a time past the empty ones.
-        uint64_t eight = 0;
-        if (i + 8 <= line.count && (std::memcpy(&eight, line.strikes + i, sizeof eight), eight == 0)) {
-            i += 7;
+    int32_t i = 0;
+    while (i < line.count) {
+        // Sixteen positions at a time past the empty ones.
+        uint64_t sixteen[2] = {0, 0};
+        if (i + 16 <= line.count && (std::memcpy(sixteen, line.strikes + i, sizeof sixteen), (sixteen[0] | sixteen[1]) == 0)) {
+            i += 16;
             continue;
         }
-        if (line.strikes[i] != 0)
-            dots.push_back({line.y, static_cast<int16_t>(line.first_x + i), line.strikes[i]});
+        for (int32_t end = std::min(i + 16, line.count); i < end; i++)
+            if (line.strikes[i] != 0)
+                dots.push_back({line.y, static_cast<int16_t>(line.first_x + i), line.strikes[i]});
     }
 }
 

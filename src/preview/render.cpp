@@ -138,20 +138,20 @@ struct dot_stamps {
 // Where a dot's centre lies in pixels, across or down: the pixel, and the
 // fraction of a pixel past its edge (in units of the position).
 struct pixel_place {
-    int64_t pixel;
-    int fraction;
+    int32_t pixel;  // the picture's rows and columns are fewer than 2^31
+    int32_t fraction;
 };
 
 pixel_place across_of(int32_t x, int dpi)
 {
     int64_t across = static_cast<int64_t>(paper_margin + x) * dpi;
-    return {across / units_across_per_inch, static_cast<int>(across % units_across_per_inch)};
+    return {static_cast<int32_t>(across / units_across_per_inch), static_cast<int32_t>(across % units_across_per_inch)};
 }
 
 pixel_place down_of(int32_t y, int dpi)
 {
     int64_t down = static_cast<int64_t>(y) * dpi;
-    return {down / units_down_per_inch, static_cast<int>(down % units_down_per_inch)};
+    return {static_cast<int32_t>(down / units_down_per_inch), static_cast<int32_t>(down % units_down_per_inch)};
 }
 
 dot_image& image_for(dot_stamps& stamps, pixel_place across, pixel_place down)

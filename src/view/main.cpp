@@ -263,7 +263,7 @@ printout measure(stream_source& s, const model_limits& limits)
         while (took < got && !model_stopped(*model))
             took += feed_model(*model, piece + took, got - took);
         if (s.spool && std::fwrite(piece, 1, took, s.spool.get()) != took) {
-            say("cannot keep standard input for the picture: %s", std::strerror(errno));
+            say("cannot keep '%s' for the picture: %s", s.name, std::strerror(errno));
             std::exit(exit_cannot_write);
         }
     }
@@ -271,14 +271,11 @@ printout measure(stream_source& s, const model_limits& limits)
 }
 
 // The second reading: the same bytes drawn line by line into the picture.
-void draw(stream_source& s, const model_limits& limits, uint64_t bytes, picture& out)
+// Gives 0, or the error number of a failed read.
+int draw(stream_source& s, const model_limits& limits, uint64_t bytes, picture& out)
 {
     std::FILE* again = s.spool ? s.spool.get() : s.in.get();
-    int error = std::fseek(again, 0, SEEK_SET) != 0 ? errno : draw_stream(again, bytes, limits, out);
-    if (error != 0) {
-        say("cannot read '%s' again: %s", s.name, std::strerror(error));
-        std::exit(exit_bad_stream);
-    }
+    return std::fseek(again, 0, SEEK_SET) != 0 ? errno : draw_stream(again, bytes, limits, out);
 }
 
 // What the model had to say about the stream, on standard error.
@@ -329,6 +326,62 @@ bool same_file(const stream_source& s, const char* output)
     if (fstat(fileno(s.in.get()), &in_status) != 0 || stat(output, &out_status) != 0)
         return false;
     return in_status.st_dev == out_status.st_dev && in_status.st_ino == out_status.st_ino;
+}
+
+// Draws the measured stream into its picture: a temporary file beside the
+// picture's name, renamed onto it when whole. Gives the exit code.
+int make_picture(stream_source& s, const view_options& o, picture_kind kind, const model_limits& limits,
+                 const printout& measured)
+{
+    guard_the_picture();
+    std::string final_path;
+    bool direct = false;
+    if (!temporary_beside(o.output, &final_path, &direct)) {
+        say("cannot write '%s': the name is too long", o.output);
+        return exit_cannot_write;
+    }
+    int fd = direct ? -1 : mkstemp(temporary_picture);
+    std::FILE* file = direct ? std::fopen(o.output, "wb") : (fd >= 0 ? fdopen(fd, "wb") : nullptr);
+    if (file == nullptr) {
+        say("cannot write '%s': %s", o.output, std::strerror(errno));
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporary_picture);
+        }
+        return exit_cannot_write;
+    }
+    if (!direct) {
+        // mkstemp makes the file for its owner alone; a picture is as
+        // readable as any file the user makes.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+
+    write_result result;
+    int read_error = 0;
+    {
+        picture_handle out = start_picture(kind, measured, o.dpi, o.page_inches, file);
+        read_error = draw(s, limits, measured.bytes_taken, *out);
+        result = finish_picture(*out);
+    }
+    if (std::fclose(file) != 0 && result.status == write_status::written)
+        result = {write_status::cannot_write, std::strerror(errno)};
+    if (read_error == 0 && result.status == write_status::written && !direct &&
+        rename(temporary_picture, final_path.c_str()) != 0)
+        result = {write_status::cannot_write, std::strerror(errno)};
+    if (read_error != 0 || result.status != write_status::written) {
+        if (!direct)
+            unlink(temporary_picture);
+        if (read_error != 0) {
+            say("cannot read '%s' again: %s", s.name, std::strerror(read_error));
+            return exit_bad_stream;
+        }
+        say("cannot write '%s': %s", o.output, result.why.c_str());
+        return exit_cannot_write;
+    }
+    temporary_picture[0] = 0;
+    return exit_ok;
 }
 
 }  // namespace
@@ -387,48 +440,6 @@ int main(int argc, char** argv)
         say("cannot write '%s': %s", o.output, size.why.c_str());
         return exit_cannot_write;
     }
-
-    guard_the_picture();
-    std::string final_path;
-    bool direct = false;
-    if (!temporary_beside(o.output, &final_path, &direct)) {
-        say("cannot write '%s': the name is too long", o.output);
-        return exit_cannot_write;
-    }
-    int fd = direct ? -1 : mkstemp(temporary_picture);
-    std::FILE* file = direct ? std::fopen(o.output, "wb") : (fd >= 0 ? fdopen(fd, "wb") : nullptr);
-    if (file == nullptr) {
-        say("cannot write '%s': %s", o.output, std::strerror(errno));
-        if (fd >= 0) {
-            close(fd);
-            unlink(temporary_picture);
-        }
-        return exit_cannot_write;
-    }
-    if (!direct) {
-        // mkstemp makes the file for its owner alone; a picture is as
-        // readable as any file the user makes.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-
-    write_result result;
-    {
-        picture_handle out = start_picture(kind, measured, o.dpi, o.page_inches, file);
-        draw(s, limits, measured.bytes_taken, *out);
-        result = finish_picture(*out);
-    }
-    if (std::fclose(file) != 0 && result.status == write_status::written)
-        result = {write_status::cannot_write, std::strerror(errno)};
-    if (result.status == write_status::written && !direct && rename(temporary_picture, final_path.c_str()) != 0)
-        result = {write_status::cannot_write, std::strerror(errno)};
-    if (result.status != write_status::written) {
-        if (!direct)
-            unlink(temporary_picture);
-        say("cannot write '%s': %s", o.output, result.why.c_str());
-        return exit_cannot_write;
-    }
-    temporary_picture[0] = 0;
-    return exit_ok;
+    return make_picture(s, o, kind, limits, measured);
 }
+
