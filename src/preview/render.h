@@ -24,10 +24,18 @@
 //
 // The picture is made in strips as the model settles its lines: a line's
 // dots are drawn into a ring of pixel rows as deep as one dot, and every
-// row that no later dot can reach is written out at once, the PNG through
-// libpng row by row and the PDF page by page, each page one image whose
-// rows zlib compresses as they come. So the memory is the ring and the
-// encoder's, whatever the paper's length and the resolution.
+// row that no later dot can reach goes out at once to zlib, which
+// compresses it on several threads (zlib_blocks.h) into the PNG's one image
+// or the PDF's page, each page an image of its own. PNG and PDF are written
+// here around the image data: a few fixed chunks and objects. So the memory
+// is the ring and the compressor's, whatever the paper's length and the
+// resolution.
+//
+// Measured on the largest upright page (bench/encoders.cpp): libpng and
+// libspng at their fastest level take 0.22 s to compress the page at 720
+// dpi on one thread, and cairo's PNG and PDF 1.5 and 1.9 s, where the page
+// must take at most 0.25 s with its drawing; on several threads zlib takes
+// 0.07 s with the drawing, and no PNG library writes a zlib stream that way.
 //
 // Bounds: a picture of more than 2^28 pixels (a PNG, or all PDF pages
 // together) is refused before anything is written, which bounds the work
