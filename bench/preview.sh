@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The time to make a picture of the largest upright print, 75 full rows of
-# 80 box characters at size 3 with double strike (300 bands, about 194 KB of
-# printer stream), as a PNG and as a PDF at the default resolution, next to
-# ansilove drawing the same text file as a PNG in its own font.
+# The time and memory of the preview of the largest upright print, 75 full
+# rows of 80 box characters at size 3 with double strike (300 bands, 194,403
+# bytes of printer stream), side by side in one hyperfine run: the PNG at the
+# default resolution next to ansilove drawing the same text file as a PNG
+# in its own font (target: at most ansilove's time), the PNG at 720 dpi
+# (target: at most 0.25 s) and the PDF at the default resolution (target: at
+# most 0.3 s). Then the peak memory of each and of 240 inches of black paper,
+# and, where libpng, libspng and cairo's development files are installed,
+# the encoders tried for the pictures (bench/encoders.cpp) on the same page.
 #
 # Usage: bench/preview.sh [BUILD-DIR]   (default: build/default)
 # Needs hyperfine and ansilove (Debian: sudo apt-get install hyperfine ansilove).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source_dir=$PWD
 
 build=$(realpath "${1:-build/default}")
 tessaro=$build/tessaro
@@ -38,17 +44,54 @@ if [ "$status" -ne 7 ]; then
   echo "the print ended with exit code $status, not 7" >&2
   exit 1
 fi
-"$view" page.prn page.png
-"$view" page.prn page.pdf
-ansilove -q -o ansilove.png page.txt >/dev/null
+echo "stream: $(stat -c %s page.prn) bytes"
 
-hyperfine --warmup 2 --runs 10 -N \
-  --command-name "tessaro-view to PNG" "$view page.prn page.png" \
-  --command-name "tessaro-view to PDF" "$view page.prn page.pdf" \
-  --command-name "ansilove to PNG" "ansilove -q -o ansilove.png page.txt"
+hyperfine --warmup 5 --runs 40 -N --export-json times.json \
+  --command-name "tessaro-view PNG, default dpi" "$view page.prn page.png" \
+  --command-name "ansilove PNG" "ansilove -q -o ansilove.png page.txt" \
+  --command-name "tessaro-view PNG, 720 dpi" "$view --dpi=720 page.prn page-720.png" \
+  --command-name "tessaro-view PDF, default dpi" "$view page.prn page.pdf"
+
+read -r png ansi png720 pdf < <(sed -n 's/^ *"mean": \([0-9.e-]*\),*$/\1/p' times.json | head -n 4 | tr '\n' ' ') || true
+awk -v p="$png" -v a="$ansi" -v h="$png720" -v d="$pdf" 'BEGIN {
+  printf "PNG at the default dpi / ansilove = %.2f (target: at most 1)\n", p / a
+  printf "PNG at 720 dpi: %.3f s (target: at most 0.25 s)\n", h
+  printf "PDF at the default dpi: %.3f s (target: at most 0.3 s)\n", d
+}'
 
 echo
-echo "stream $(stat -c %s page.prn) bytes; PNG $(stat -c %s page.png) bytes; PDF $(stat -c %s page.pdf) bytes;" \
-  "ansilove PNG $(stat -c %s ansilove.png) bytes"
-echo "peak memory (KB): PNG $(/usr/bin/time -f %M "$view" page.prn page.png 2>&1 >/dev/null)," \
-  "PDF $(/usr/bin/time -f %M "$view" page.prn page.pdf 2>&1 >/dev/null)"
+for picture in page.png page-720.png page.pdf ansilove.png; do
+  echo "$picture: $(stat -c %s "$picture") bytes$(file -b "$picture" | sed -n 's/^PNG image data, \([0-9]* x [0-9]*\).*/, \1 pixels/p')"
+done
+
+# 240 inches of 60-dpi bands across the whole 13.6-inch carriage, every pin
+# struck: the longest paper a picture at the default resolution holds.
+printf '\033A\010' >long.prn
+for band in $(seq 1 $((240 * 9))); do
+  printf '\033K\060\003'
+  head -c 816 /dev/zero | tr '\0' '\377'
+  printf '\n'
+done >>long.prn
+
+echo
+echo "peak memory (maximum resident set, KB):"
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+echo "  PNG default dpi:        $(peak "$view" page.prn page.png)"
+echo "  PNG 720 dpi:            $(peak "$view" --dpi=720 page.prn page-720.png)"
+echo "  PDF default dpi:        $(peak "$view" page.prn page.pdf)"
+echo "  PDF 720 dpi:            $(peak "$view" --dpi=720 page.prn page-720.pdf)"
+echo "  PNG 1058 dpi:           $(peak "$view" --dpi=1058 page.prn page-1058.png)"
+echo "  240 inches, PNG:        $(peak "$view" long.prn long.png)"
+echo "  240 inches, PDF:        $(peak "$view" long.prn long.pdf)"
+echo "  ansilove:               $(peak ansilove -q -o ansilove.png page.txt)"
+
+if pkg-config --exists libpng spng cairo zlib 2>/dev/null; then
+  echo
+  echo "encoders on the same page (bench/encoders.cpp, best of five):"
+  g++ -O2 -std=c++20 -I"$source_dir/src" "$source_dir/bench/encoders.cpp" "$build/src/preview/libtessaro_preview.a" \
+    $(pkg-config --cflags --libs libpng spng cairo zlib) -lpthread -o encoders
+  ./encoders page.prn 240
+  ./encoders page.prn 720
+else
+  echo "(the encoders are compared where libpng-dev, libspng-dev and libcairo2-dev are installed)"
+fi

@@ -60,7 +60,7 @@ PDF picture the printer would put on paper.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The C library and cairo come from the programs' own links; CUPS is loaded
+# The C library and zlib come from the programs' own links; CUPS is loaded
 # only for a print to a queue.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)

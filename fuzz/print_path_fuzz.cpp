@@ -31,6 +31,7 @@ const char* const vocabulary[] = {
     "--output=out.prn", "--output=-", "--help", "--version", "--ouput=x", "--output", "--preview=a.png",
     "--preview=a.txt", "--utf8", "--utf8", "--strict", "box.txt", "",
     "--ansi", "--pages=all", "--pages=2", "--pages=1,3-", "--pages=-2", "--pages=0", "/tmp/box.txt", "/c12",
+    "--carriage=8", "--carriage=13.6", "--carriage=9", "--preview-dpi=100",
 };
 
 [[noreturn]] void fail(const std::string& why)
@@ -45,8 +46,10 @@ void print_and_check(char* page)
     int print_size = global.selection;
     print_at_size(page, print_size, global.double_strike, global.cut_columns);
     static const int columns_by_size[6] = {0, 500, 530, 640, 640, 640};
+    static const int columns_on_8_inches[6] = {0, 480, 480, 640, 640, 640};
     stream_shape shape;
-    shape.columns = columns_by_size[print_size];
+    shape.columns = (extension.narrow_carriage ? columns_on_8_inches : columns_by_size)[print_size];
+    shape.squeezed = extension.narrow_carriage && print_size >= 3;
     shape.double_strike = global.double_strike == 1;
     shape.size_4_feeds = print_size == 4 && global.cut_columns == 0;
     shape.polls = poll_count();

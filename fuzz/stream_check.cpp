@@ -31,20 +31,23 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
     bool ended = false;
     while (p < stream.size() && !ended) {
         if (starts_with(stream, p, band_start)) {
-            if (p + 8 > stream.size())
+            const std::string image = shape.squeezed ? std::string{27, '*', 4} : std::string{27, 'K'};
+            size_t header = 4 + image.size() + 2;
+            if (p + header > stream.size())
                 return at("band header cut off", p);
             unsigned char feed = static_cast<unsigned char>(stream[p + 3]);
             if (feed != 10 && feed != 13)
                 return at("band header without LF or CR", p);
-            if (stream[p + 4] != 27 || stream[p + 5] != 'K')
-                return at("band without ESC K", p);
-            int n = static_cast<unsigned char>(stream[p + 6]) + 256 * static_cast<unsigned char>(stream[p + 7]);
+            if (!starts_with(stream, p + 4, image))
+                return at(shape.squeezed ? "band without ESC * 4" : "band without ESC K", p);
+            int n = static_cast<unsigned char>(stream[p + header - 2]) +
+                    256 * static_cast<unsigned char>(stream[p + header - 1]);
             if (n != shape.columns)
                 return at("band announces the wrong column count", p);
-            if (p + 8 + static_cast<size_t>(n) > stream.size())
+            if (p + header + static_cast<size_t>(n) > stream.size())
                 return at("band shorter than it announces", p);
-            bands.push_back(stream.substr(p, 8 + static_cast<size_t>(n)));
-            p += 8 + static_cast<size_t>(n);
+            bands.push_back(stream.substr(p, header + static_cast<size_t>(n)));
+            p += header + static_cast<size_t>(n);
         } else if (starts_with(stream, p, page_end)) {
             ended = true;
             p += 3;

@@ -1,5 +1,6 @@
 // Checks a printer stream against the form every printout has: bands of
-// ESC A 8, LF or CR, ESC K n1 n2 and exactly n column bytes, bare line
+// ESC A 8, LF or CR, ESC K n1 n2 (ESC * 4 n1 n2 for bands squeezed onto the
+// 8-inch line) and exactly n column bytes, bare line
 // feeds for skipped bands, one page end, and nothing after it but the two
 // line feeds that size 4 sends.
 #pragma once
@@ -7,7 +8,8 @@
 #include <string>
 
 struct stream_shape {
-    int columns;         // n of every band: 500, 530 or 640
+    int columns;         // n of every band: 500, 530 or 640; 480 or 640 on the 8-inch line
+    bool squeezed;       // every band is an 80-dpi image, ESC * 4
     bool double_strike;  // every band is followed by its second strike
     bool size_4_feeds;   // LF LF before the print and, unless stopped, after it
     int polls;           // keyboard polls made during the print

@@ -130,6 +130,8 @@ TEST_F(e2e, print_to_file_writes_the_whole_stream)
         {"size 1", {"/1"},
          band_header(13, 500) + zeros(158) + cols({8, 8, 8, 8}) + zeros(338) + empty_band(10, 500) + page_end()},
         {"size 3", {"3"}, upper_8 + lower_8 + empty_band(10, 640) + empty_band(10, 640) + page_end()},
+        {"size 2 on the 8-inch line", {"-2", "--carriage=8"},
+         band_header(13, 480) + zeros(80) + cols({8, 8, 8, 8, 8}) + zeros(395) + empty_band(10, 480) + page_end()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,6 +474,8 @@ TEST_F(e2e, bad_extension_options_are_refused_before_the_input_is_read)
         {{"ruled.txt", "--output="}, "--output="},
         {{"ruled.txt", "--printer="}, "--printer="},
         {{"ruled.txt", "--printer=lab", "--output=x.prn"}, "--printer=lab"},  // one destination only
+        {{"ruled.txt", "--carriage=10", "--output=x.prn"}, "--carriage=10"},
+        {{"ruled.txt", "--preview-dpi=100"}, "--preview-dpi=100"},  // no picture: not the default printer either
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);

@@ -251,3 +251,45 @@ TEST(parse_extension_options, pages_and_ansi)
         EXPECT_EQ(extension.ansi, c.ansi);
     }
 }
+
+TEST(parse_extension_options, carriage_and_preview_resolution)
+{
+    struct carriage_case {
+        std::vector<std::string> words;
+        int result;
+        bool narrow;
+        int preview_dpi;
+        const char* bad;  // the argument that the message names
+    } cases[] = {
+        {{"x"}, 0, false, 0, nullptr},
+        {{"x", "--carriage=8"}, 0, true, 0, nullptr},
+        {{"x", "--carriage=13.6"}, 0, false, 0, nullptr},
+        {{"x", "--carriage=8.0", "--carriage=13.60"}, 0, false, 0, nullptr},  // the last one counts
+        {{"x", "--carriage=08.00"}, 0, true, 0, nullptr},
+        {{"x", "--carriage=10"}, 64, false, 0, "--carriage=10"},
+        {{"x", "--carriage=13.65"}, 64, false, 0, "--carriage=13.65"},
+        {{"x", "--carriage=8in"}, 64, false, 0, "--carriage=8in"},
+        {{"x", "--carriage="}, 64, false, 0, "--carriage="},
+        {{"x", "--carriage=.8"}, 64, false, 0, "--carriage=.8"},
+        {{"x", "--carriage=0x8"}, 64, false, 0, "--carriage=0x8"},
+        {{"x", "--carriage"}, 64, false, 0, "--carriage"},
+        {{"x", "--preview=a.png", "--preview-dpi=150"}, 0, false, 150, nullptr},
+        {{"x", "--preview-dpi=30", "--preview=a.pdf"}, 0, false, 30, nullptr},
+        {{"x", "--preview=a.png", "--preview-dpi=1440"}, 0, false, 1440, nullptr},
+        {{"x", "--preview=a.png", "--preview-dpi=29"}, 64, false, 0, "--preview-dpi=29"},
+        {{"x", "--preview=a.png", "--preview-dpi=1441"}, 64, false, 0, "--preview-dpi=1441"},
+        {{"x", "--preview=a.png", "--preview-dpi=99999999999"}, 64, false, 0, "--preview-dpi=99999999999"},
+        {{"x", "--preview=a.png", "--preview-dpi=+150"}, 64, false, 0, "--preview-dpi=+150"},
+        {{"x", "--preview-dpi=150"}, 64, false, 0, "--preview-dpi=150"},  // no picture to make
+    };
+    for (carriage_case& c : cases) {
+        SCOPED_TRACE(typed(c.words));
+        ASSERT_EQ(parse_extensions(c.words), c.result);
+        if (c.result != 0) {
+            EXPECT_STREQ(extension.bad, c.bad);
+            continue;
+        }
+        EXPECT_EQ(extension.narrow_carriage, c.narrow);
+        EXPECT_EQ(extension.preview_dpi, c.preview_dpi);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "base/options.h"
 #include "printer/port.h"
 
 namespace {
@@ -121,3 +122,13 @@ void port_end_by_signal() {}
 int port_open_preview(const char*) { return 0; }
 void port_cancel_preview() {}
 int port_finish_preview() { return 0; }
+
+on_narrow_carriage::on_narrow_carriage()
+{
+    extension.narrow_carriage = true;
+}
+
+on_narrow_carriage::~on_narrow_carriage()
+{
+    extension.narrow_carriage = false;
+}

@@ -19,3 +19,10 @@ int poll_count();
 
 // True when a poll since the last reset returned Escape.
 bool escape_polled();
+
+// Prints for the 8-inch line of an 80-column printer (--carriage=8) while
+// it lives.
+struct on_narrow_carriage {
+    on_narrow_carriage();
+    ~on_narrow_carriage();
+};

@@ -429,3 +429,44 @@ TEST_F(sideways_print, removal_of_more_columns_than_the_text_holds)
         EXPECT_EQ(std::string(page.text), c.text_after);
     }
 }
+
+// On the 8-inch line of an 80-column printer every sideways band keeps its
+// 640 columns, announced as an 80-dpi image (ESC * 4 128 2) and so 8 inches
+// wide; skipped bands, feeds, -d, -m and -cN are as on the wide carriage.
+TEST_F(sideways_print, narrow_carriage_sends_every_band_at_80_dpi)
+{
+    auto at_80_dpi = [](const std::vector<bytes>& bands) {
+        bytes all;
+        for (const bytes& b : bands)
+            all += squeezed_band_header(b[3], band_columns) + b.substr(8);
+        return all + page_end();
+    };
+    const bytes two_feeds = line_feeds(2);
+    struct narrow_case {
+        const char* what;
+        std::string text;
+        int size;
+        int double_strike;
+        int mirror;
+        int cut_columns;
+        bytes stream;
+    } cases[] = {
+        {"size 5", box_rows(0), 5, 0, 0, 0, at_80_dpi(box_bands(false, false))},
+        {"-d", box_rows(0), 5, 1, 0, 0, at_80_dpi(box_bands(true, false))},
+        {"-m", box_rows(0), 5, 0, 1, 0, at_80_dpi(box_bands(false, true))},
+        {"size 4 feeds around the print", box_rows(3), 4, 0, 0, 0, two_feeds + at_80_dpi(box_bands(false, false)) + two_feeds},
+        {"-4 -c5 -d -m", box_rows(5), 4, 1, 1, 5, at_80_dpi(box_bands(true, true))},
+        {"blank bands are still bare line feeds", row("    \xC4"), 5, 0, 0, 0,
+         line_feeds(4) +
+             at_80_dpi({band(LF, 306, cell(0, 0, 0xFF, 0, 0)), band(LF, 306, cell(0, 0, 0xC0, 0, 0))})},
+    };
+    on_narrow_carriage narrow;
+    for (const narrow_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_port();
+        global.mirror = static_cast<int16_t>(c.mirror);
+        page_block page(c.text);
+        print_at_size(page.text, c.size, c.double_strike, c.cut_columns);
+        EXPECT_STREAM(c.stream, captured());
+    }
+}

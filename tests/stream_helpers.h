@@ -12,6 +12,8 @@ using bytes = std::string;
 
 // ESC A 8, LF (10) or CR (13), ESC K n1 n2.
 bytes band_header(int feed_byte, int n);
+// ESC A 8, LF or CR, ESC * 4 n1 n2: a band at 80 dots per inch.
+bytes squeezed_band_header(int feed_byte, int n);
 bytes zeros(std::size_t n);
 bytes cols(std::initializer_list<int> values);
 bytes repeat(const bytes& piece, std::size_t times);

@@ -162,3 +162,42 @@ TEST(emit_glyph, columns_per_width)
         EXPECT_STREAM(c.want, emitted(c.character, c.width, c.upper_half));
     }
 }
+
+// On the 8-inch line of an 80-column printer, 480 columns at 60 dpi: size 1
+// keeps margin and glyphs and ends its bands at column 480, size 2's margin
+// shrinks to 80 so that a full row ends at column 480, and size 3 keeps its
+// 640 columns, announced as an 80-dpi image.
+TEST(print_upright, narrow_carriage_fits_every_band_in_8_inches)
+{
+    const std::string full(80, '\xDB');  // █ in every column
+    const bytes ruled_1 = band_header(13, 480) + zeros(158) + cols({8, 8, 8, 8}) + zeros(316) + zeros(2);
+    const bytes ruled_2 = band_header(13, 480) + zeros(80) + cols({8, 8, 8, 8, 8}) + zeros(395);
+    const bytes upper_3 = squeezed_band_header(13, 640) + zeros(640);
+    const bytes lower_3 = squeezed_band_header(10, 640) + repeat(cols({0xC0}), 8) + zeros(632);
+    const bytes again_3 = squeezed_band_header(13, 640);
+    struct narrow_case {
+        const char* what;
+        std::string page;
+        int width;
+        int double_strike;
+        bytes want;
+    } cases[] = {
+        {"size 1: the fill past column 480 is dropped", ruled_row, 4, 0, ruled_1 + page_end()},
+        {"size 1, full row", full, 4, 0, band_header(13, 480) + zeros(158) + bytes(320, '\xFF') + zeros(2) + page_end()},
+        {"size 1 -d", ruled_row, 4, 1, ruled_1 + ruled_1 + page_end()},
+        {"size 2: a margin of 80", ruled_row, 5, 0, ruled_2 + page_end()},
+        {"size 2, full row: the glyphs end at column 480", full, 5, 0,
+         band_header(13, 480) + zeros(80) + bytes(400, '\xFF') + page_end()},
+        {"size 2 -d", ruled_row, 5, 1, ruled_2 + ruled_2 + page_end()},
+        {"size 2, second row after LF, then the blank rest", ruled_row + ruled_row + std::string(80, ' '), 5, 0,
+         ruled_2 + band_header(10, 480) + ruled_2.substr(8) + bytes{10} + page_end()},
+        {"size 3 at 80 dpi", ruled_row, 8, 0, upper_3 + lower_3 + page_end()},
+        {"size 3 -d", ruled_row, 8, 1,
+         upper_3 + again_3 + zeros(640) + lower_3 + again_3 + lower_3.substr(9) + page_end()},
+    };
+    on_narrow_carriage narrow;
+    for (const narrow_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREAM(c.want, print(c.page, c.width, c.double_strike));
+    }
+}

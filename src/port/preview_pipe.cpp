@@ -1,15 +1,18 @@
 // The preview beside the print: tessaro-view started with the stream on a
 // pipe, so that the picture shows exactly the bytes the print sends. It is
 // looked for beside this program first (as installed or built), then on
-// PATH. It is started before the printer is opened; a run that fails before
-// the print kills it before it has read anything, so that it makes no
-// picture. Its end of the pipe is the only descriptor it inherits besides
-// standard error (every other file is opened close-on-exec).
+// PATH. It is told the print's carriage, so that the paper in the picture
+// is as wide as the printer's line, and the resolution asked for. It is
+// started before the printer is opened; a run that fails before the print
+// kills it before it has read anything, so that it makes no picture. Its end
+// of the pipe is the only descriptor it inherits besides standard error
+// (every other file is opened close-on-exec).
 #include "port/preview_pipe.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -71,9 +74,23 @@ int port_open_preview(const char* picture_path)
     if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     char stdin_name[] = "-";
-    // "--" first, so that a picture name beginning with '-' is still a name.
-    char* arguments[] = {const_cast<char*>("tessaro-view"), const_cast<char*>("--"), stdin_name,
-                         const_cast<char*>(picture_path), nullptr};
+    char carriage[] = "--carriage=13.6";
+    if (extension.narrow_carriage)
+        std::strcpy(carriage, "--carriage=8");
+    char dpi[32];
+    std::snprintf(dpi, sizeof dpi, "--dpi=%d", extension.preview_dpi);
+    char* arguments[7];
+    int n = 0;
+    arguments[n++] = const_cast<char*>("tessaro-view");
+    arguments[n++] = carriage;
+    if (extension.preview_dpi != 0)
+        arguments[n++] = dpi;  // else tessaro-view's own resolution
+    // "--" before the names, so that a picture name beginning with '-' is
+    // still a name.
+    arguments[n++] = const_cast<char*>("--");
+    arguments[n++] = stdin_name;
+    arguments[n++] = const_cast<char*>(picture_path);
+    arguments[n] = nullptr;
     extern char** environ;
     int error = posix_spawnp(&preview_pid, maker, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -1,18 +1,26 @@
 // The 9-pin printer model: a byte-at-a-time interpreter of the stream, the
-// head and paper movements, and the strike list with its bounded batches.
+// head and paper movements, and the lines of the last inch of paper, which
+// are handed over as they settle.
 #include "preview/printer_model.h"
+
+#include "preview/big_buffer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-constexpr int32_t cell_width = 24;          // one 1/10-inch character cell
+constexpr int32_t cell_width = 72;          // one 1/10-inch character cell
 constexpr int32_t power_on_spacing = 36;    // 1/6 inch
 constexpr int32_t power_on_form = 11 * units_down_per_inch;
 constexpr int32_t default_tab_step = 8 * cell_width;
-constexpr std::size_t batch_limit = std::size_t{1} << 18;
+// Lines held: every line from an inch above the lowest head line to the
+// head's ninth pin below it, in a ring.
+constexpr int32_t held_lines = 256;
+static_assert(held_lines > reverse_feed_limit + head_depth);
 constexpr int max_tabs = 32;
 constexpr int max_vertical_tabs = 16;
 constexpr std::size_t header_capacity = 8;
@@ -102,9 +110,11 @@ constexpr std::array<command_info, 128> make_command_table()
 
 constexpr std::array<command_info, 128> command_table = make_command_table();
 
-// Horizontal density of each ESC * mode, dots per inch.
-constexpr int mode_dpi[7] = {60, 120, 120, 240, 80, 72, 90};
-constexpr bool mode_allows_adjacent[7] = {true, true, false, false, true, true, true};
+// Column step of each ESC * mode in units, 720 / its dots per inch: 60,
+// 120, 120, 240, 80, 72, 90 and 144 dpi.
+constexpr int mode_count = 8;
+constexpr int32_t mode_step[mode_count] = {12, 6, 6, 3, 9, 10, 8, 5};
+constexpr bool mode_allows_adjacent[mode_count] = {true, true, false, false, true, true, true, true};
 
 enum class phase : uint8_t {
     text,
@@ -117,11 +127,29 @@ enum class phase : uint8_t {
 
 }  // namespace
 
+// A line of paper that the head has struck, in the ring: which line, and
+// the span of x that its strikes lie in.
+struct held_line {
+    int32_t y = -1;  // -1: the slot is free
+    int32_t first_x = 0;
+    int32_t last_x = -1;
+};
+
 struct printer_model {
     model_limits limits;
     printout out;
-    std::vector<uint64_t> batch;  // strikes waiting to be merged: y << 16 | x
     std::vector<std::size_t> open_reports;  // reports whose excerpt is not full yet
+
+    // The lines held: strike counts of slot y % held_lines at x are at
+    // (y % held_lines) * carriage + x.
+    big_buffer<uint8_t> strikes;
+    held_line lines[held_lines];
+    bool slot_cleared[held_lines] = {};  // its counts are zero: it was cleared once
+    int lines_in_use = 0;
+    held_line handed;  // the line last handed over, cleared before the next
+    int32_t deepest = top_of_form_depth;  // the lowest line the head has stood on
+    int32_t next_line = 0;  // no line above it waits to be taken
+    bool finished = false;  // every line is settled
 
     // Head, paper and settings.
     int32_t x = 0;
@@ -131,7 +159,7 @@ struct printer_model {
     int32_t form = power_on_form;
     int32_t skip_bottom = 0;  // units above the next top of form that a line feed skips
     int32_t left = 0;
-    int32_t right = carriage_width;
+    int32_t right = wide_carriage;
     int32_t tabs[max_tabs] = {};
     int tab_count = -1;  // -1: the power-on stops, every 8 cells
     int32_t vertical_tabs[max_vertical_tabs] = {};
@@ -154,14 +182,15 @@ struct printer_model {
     uint32_t columns_left = 0;
     uint32_t column = 0;
     int32_t image_x = 0;
-    int image_dpi = 60;
+    int32_t image_step = 12;  // units from one column to the next
+    int32_t image_last_x = 0;  // of its last column on the carriage
+    uint32_t image_lines = 0;  // pins (bit 0 the top one) whose lines it has struck
     int bytes_per_column = 1;
     int byte_in_column = 0;
     unsigned char first_byte = 0;
     bool image_adjacent = true;
     uint16_t fired_before = 0;  // pins fired in the previous column
     uint32_t adjacent_left_out = 0;
-    uint32_t past_margin_left_out = 0;
 
     // Data skipped, and a list being read.
     std::size_t skip_left = 0;
@@ -239,59 +268,65 @@ void stop(printer_model& m, std::string what)
     m.out.stopped = true;
 }
 
-uint64_t strike_key(int32_t y, int32_t x)
+// Lines above this one are settled: the head cannot come back to them.
+int32_t settled_above(const printer_model& m)
 {
-    return (static_cast<uint64_t>(y) << 16) | static_cast<uint64_t>(x);
+    return m.finished ? INT32_MAX : m.deepest - reverse_feed_limit;
 }
 
-// Merges the batch into the sorted dot list. Only the tail of the list from
-// the batch's first line on is copied, since the paper mostly moves forward.
-void merge_batch(printer_model& m)
+std::size_t slot_of(int32_t y)
 {
-    if (m.batch.empty())
+    return static_cast<uint32_t>(y) % held_lines;  // y is never negative
+}
+
+// Holds line y for the image being printed, from x to the image's end.
+void hold_line(printer_model& m, int32_t y, int32_t x)
+{
+    held_line& line = m.lines[slot_of(y)];
+    if (line.y != y) {
+        // Lines are struck within an inch and a head's depth of each other,
+        // and a settled line is taken before the head strikes again, so a
+        // slot is free whenever a new line comes to it. Its counts are
+        // cleared when it is first used (and after each line by
+        // clear_handed): written at once, so that no page is first read from
+        // the system's shared page of zeros and copied at its first write,
+        // which makes the system interrupt every processor the program runs on.
+        if (!m.strikes)  // made at the first strike: many streams strike nothing
+            m.strikes = allocate_big<uint8_t>(static_cast<std::size_t>(held_lines) * m.limits.carriage);
+        if (!m.slot_cleared[slot_of(y)]) {
+            std::memset(&m.strikes[slot_of(y) * m.limits.carriage], 0, static_cast<std::size_t>(m.limits.carriage));
+            m.slot_cleared[slot_of(y)] = true;
+        }
+        line.y = y;
+        line.first_x = x;
+        line.last_x = m.image_last_x;
+        m.lines_in_use++;
         return;
-    std::sort(m.batch.begin(), m.batch.end());
-    std::vector<dot>& dots = m.out.dots;
-    auto key_of = [](const dot& d) { return strike_key(d.y, d.x); };
-    auto first = std::lower_bound(dots.begin(), dots.end(), m.batch.front(),
-                                  [&](const dot& d, uint64_t key) { return key_of(d) < key; });
-    std::vector<dot> tail(first, dots.end());
-    dots.erase(first, dots.end());
-    std::size_t t = 0;
-    std::size_t b = 0;
-    auto add = [&dots](uint64_t key, uint32_t strikes) {
-        if (!dots.empty() && key == strike_key(dots.back().y, dots.back().x)) {
-            uint32_t sum = dots.back().strikes + strikes;
-            dots.back().strikes = static_cast<uint16_t>(std::min<uint32_t>(sum, 65535));
-            return;
-        }
-        dots.push_back({static_cast<int32_t>(key >> 16), static_cast<int16_t>(key & 0xFFFF),
-                        static_cast<uint16_t>(std::min<uint32_t>(strikes, 65535))});
-    };
-    while (t < tail.size() || b < m.batch.size()) {
-        if (b == m.batch.size() || (t < tail.size() && key_of(tail[t]) <= m.batch[b])) {
-            add(key_of(tail[t]), tail[t].strikes);
-            t++;
-        } else {
-            add(m.batch[b], 1);
-            b++;
-        }
     }
-    m.batch.clear();
-    if (dots.size() > m.limits.dot_positions) {
-        dots.resize(m.limits.dot_positions);
-        stop(m, "more than " + std::to_string(m.limits.dot_positions) +
-                    " distinct dot positions; the rest of the stream is not rendered");
-    }
+    line.first_x = std::min(line.first_x, x);
+    line.last_x = std::max(line.last_x, m.image_last_x);
 }
 
-void strike(printer_model& m, int32_t x, int32_t y)
+// Strikes the pins of `pins` (bit 15 the top pin) in the column at x. A
+// pin's line is held once an image, at its first strike, up to the image's
+// end, so that a strike itself is a count and nothing more.
+void strike(printer_model& m, int32_t x, uint32_t pins)
 {
-    m.batch.push_back(strike_key(y, x));
-    m.lowest = std::max(m.lowest, y);
+    m.lowest = std::max(m.lowest, m.y + pin_pitch * (15 - __builtin_ctz(pins)));
     m.ended_by_form_feed = false;
-    if (m.batch.size() >= batch_limit)
-        merge_batch(m);
+    if (!m.limits.keep_dots)
+        return;
+    while (pins != 0) {
+        int pin = __builtin_clz(pins) - 16;
+        pins &= ~(0x8000u >> pin);
+        int32_t y = m.y + pin * pin_pitch;
+        if ((m.image_lines & (1u << pin)) == 0) {
+            hold_line(m, y, x);
+            m.image_lines |= 1u << pin;
+        }
+        uint8_t& count = m.strikes[slot_of(y) * m.limits.carriage + x];
+        count += count < most_strikes;
+    }
 }
 
 // Keeps page_top the top of form of the page that holds the head.
@@ -299,7 +334,9 @@ void follow_pages(printer_model& m)
 {
     if (m.y >= m.page_top + m.form)
         m.page_top += (m.y - m.page_top) / m.form * m.form;
-    if (m.y > m.limits.paper_length && !m.out.stopped)
+    m.deepest = std::max(m.deepest, m.y);
+    // The head's ninth pin must still be on the paper.
+    if (m.y + head_depth > m.limits.paper_length && !m.out.stopped)
         stop(m, "the paper would be longer than " + std::to_string(m.limits.paper_length / units_down_per_inch) +
                     " inches; the rest of the stream is not rendered");
 }
@@ -377,7 +414,7 @@ void reset(printer_model& m)
     m.form = power_on_form;
     m.skip_bottom = 0;
     m.left = 0;
-    m.right = carriage_width;
+    m.right = m.limits.carriage;
     m.tab_count = -1;
     m.vertical_tab_count = 0;
     for (int i = 0; i < 4; i++)
@@ -396,10 +433,10 @@ void printable(printer_model& m)
 
 // ---- Bit images -----------------------------------------------------------
 
-void start_image(printer_model& m, int dpi, bool adjacent, int bytes_per_column, uint32_t columns)
+void start_image(printer_model& m, int32_t step, bool adjacent, int bytes_per_column, uint32_t columns)
 {
     m.image_x = m.x;
-    m.image_dpi = dpi;
+    m.image_step = step;
     m.image_adjacent = adjacent;
     m.bytes_per_column = bytes_per_column;
     m.byte_in_column = 0;
@@ -407,28 +444,28 @@ void start_image(printer_model& m, int dpi, bool adjacent, int bytes_per_column,
     m.columns_left = columns;
     m.fired_before = 0;
     m.adjacent_left_out = 0;
-    m.past_margin_left_out = 0;
+    m.image_lines = 0;
+    m.image_last_x = std::min(m.image_x + static_cast<int32_t>(columns > 0 ? columns - 1 : 0) * step,
+                              m.limits.carriage - 1);
     m.now = columns > 0 ? phase::image : phase::text;
 }
 
+// Where a column of the image lies: every density's step is a whole number
+// of units. Past the carriage it is the carriage's end.
 int32_t column_x(const printer_model& m, uint32_t column)
 {
-    return m.image_x + static_cast<int32_t>((static_cast<int64_t>(column) * units_across_per_inch * 2 + m.image_dpi) /
-                                            (2 * m.image_dpi));
+    // At most 65535 columns of 12 units: no overflow.
+    return std::min(m.image_x + static_cast<int32_t>(column) * m.image_step, m.limits.carriage);
 }
 
 void end_image(printer_model& m)
 {
     // The head cannot travel past the end of the carriage.
-    m.x = std::min(column_x(m, m.column), carriage_width);
+    m.x = column_x(m, m.column);
     if (m.adjacent_left_out > 0)
         report_command(m, std::to_string(m.adjacent_left_out) +
                               " dots follow a dot of the same pin in the column before; this mode cannot print "
                               "them, so they are left out",
-                       false);
-    if (m.past_margin_left_out > 0)
-        report_command(m, std::to_string(m.past_margin_left_out) +
-                              " columns with dots lie right of the right margin and are left out",
                        false);
     m.now = phase::text;
 }
@@ -436,7 +473,6 @@ void end_image(printer_model& m)
 // Fires the pins of one column: bits 15..7 are pins 1 to 9 (bit 15 the top).
 void fire_column(printer_model& m, uint16_t pins)
 {
-    int32_t cx = column_x(m, m.column);
     if (!m.image_adjacent) {
         uint16_t blocked = pins & m.fired_before;
         if (blocked != 0)
@@ -444,13 +480,13 @@ void fire_column(printer_model& m, uint16_t pins)
         pins = static_cast<uint16_t>(pins & ~blocked);
     }
     m.fired_before = pins;
-    if (pins != 0 && (cx >= m.right || cx >= carriage_width)) {
-        m.past_margin_left_out++;
-        pins = 0;
+    if (pins != 0) {
+        int32_t cx = column_x(m, m.column);
+        if (cx >= m.right)
+            m.out.dots_past_margin += static_cast<uint32_t>(__builtin_popcount(pins));
+        else
+            strike(m, cx, pins);
     }
-    for (int pin = 0; pin < 9 && pins != 0; pin++)
-        if (pins & (0x8000 >> pin))
-            strike(m, cx, m.y + pin * pin_pitch);
     m.column++;
     m.columns_left--;
     if (m.columns_left == 0)
@@ -553,18 +589,21 @@ void run_command(printer_model& m)
         feed_paper(m, p[0]);
         break;
     case kind::reverse_feed:
-        m.y = std::max(m.page_top, m.y - p[0]);
+        if (m.y - p[0] < settled_above(m))
+            report_command(m, "ESC j feeds the paper back more than an inch above the lowest line printed; "
+                              "fanfold paper goes back no further, so it stops there");
+        m.y = std::max({m.page_top, settled_above(m), m.y - p[0]});
         break;
     case kind::image_letter: {
         int slot = letter == 'K' ? 0 : letter == 'L' ? 1 : letter == 'Y' ? 2 : 3;
         int mode = m.letter_mode[slot];
-        start_image(m, mode_dpi[mode], mode_allows_adjacent[mode], 1, p[0] + 256u * p[1]);
+        start_image(m, mode_step[mode], mode_allows_adjacent[mode], 1, p[0] + 256u * p[1]);
         break;
     }
     case kind::image_mode: {
         uint32_t columns = p[1] + 256u * p[2];
-        if (p[0] <= 6) {
-            start_image(m, mode_dpi[p[0]], mode_allows_adjacent[p[0]], 1, columns);
+        if (p[0] < mode_count) {
+            start_image(m, mode_step[p[0]], mode_allows_adjacent[p[0]], 1, columns);
             break;
         }
         // Modes of 24- and 48-pin printers carry 3 or 6 bytes a column.
@@ -577,7 +616,7 @@ void run_command(printer_model& m)
     case kind::image_nine: {
         uint32_t columns = p[1] + 256u * p[2];
         if (p[0] <= 1) {
-            start_image(m, p[0] == 0 ? 60 : 120, true, 2, columns);
+            start_image(m, p[0] == 0 ? 12 : 6, true, 2, columns);
             break;
         }
         report_command(m, "nine-pin image mode " + std::to_string(p[0]) + " is unknown; its data is skipped");
@@ -590,7 +629,7 @@ void run_command(printer_model& m)
         for (int i = 0; i < 4; i++)
             if (p[0] == static_cast<unsigned char>(letters[i]))
                 slot = i;
-        if (slot >= 0 && p[1] <= 6)
+        if (slot >= 0 && p[1] < mode_count)
             m.letter_mode[slot] = p[1];
         else
             report_command(m, "ESC ? names no bit-image letter and mode of a 9-pin printer");
@@ -626,17 +665,17 @@ void run_command(printer_model& m)
         }
         break;
     case kind::right_margin:
-        if (p[0] * cell_width > m.left && p[0] * cell_width <= carriage_width)
+        if (p[0] * cell_width > m.left && p[0] * cell_width <= m.limits.carriage)
             m.right = p[0] * cell_width;
         break;
     case kind::absolute: {
-        int32_t to = m.left + (p[0] + 256 * p[1]) * 4;
+        int32_t to = m.left + (p[0] + 256 * p[1]) * 12;  // 1/60 inch
         if (to <= m.right)
             m.x = to;
         break;
     }
     case kind::relative: {
-        int32_t to = m.x + static_cast<int16_t>(p[0] | (p[1] << 8)) * 2;
+        int32_t to = m.x + static_cast<int16_t>(p[0] | (p[1] << 8)) * 6;  // 1/120 inch
         if (to >= m.left && to <= m.right)
             m.x = to;
         break;
@@ -805,23 +844,103 @@ void report_cut_off(printer_model& m)
     report_command(m, what);
 }
 
+// Forgets the counts of the line last handed over.
+void clear_handed(printer_model& m)
+{
+    held_line& h = m.handed;
+    if (h.y < 0)
+        return;
+    std::memset(&m.strikes[slot_of(h.y) * m.limits.carriage + h.first_x], 0,
+                static_cast<std::size_t>(h.last_x - h.first_x + 1));
+    h = held_line{};
+}
+
 }  // namespace
 
 model_handle start_model(const model_limits& limits)
 {
     model_handle m(new printer_model);
     m->limits = limits;
-    m->batch.reserve(batch_limit);
+    m->limits.carriage = std::clamp<int32_t>(limits.carriage, 1, INT16_MAX);  // dot x is 16 bits
+    m->right = m->limits.carriage;
+    m->out.carriage = m->limits.carriage;
     return m;
 }
 
-void feed_model(printer_model& m, const unsigned char* bytes, std::size_t count)
+std::size_t feed_model(printer_model& m, const unsigned char* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count && !m.out.stopped; i++) {
+    clear_handed(m);
+    std::size_t i = 0;
+    while (i < count && !m.out.stopped) {
+        if (m.offset >= m.limits.stream_length) {
+            stop(m, "the stream is longer than " + std::to_string(m.limits.stream_length >> 20) +
+                        " MiB, more than any print on the paper needs; the rest is not read");
+            break;
+        }
+        if (m.now == phase::image && m.bytes_per_column == 1 && m.open_reports.empty()) {
+            // The columns of an image, as many as there are at once: they
+            // neither move the paper nor open a report.
+            std::size_t run = std::min<uint64_t>({count - i, m.columns_left, m.limits.stream_length - m.offset});
+            for (std::size_t k = 0; k < run; k++)
+                fire_column(m, static_cast<uint16_t>(bytes[i + k] << 8));
+            m.current = bytes[i + run - 1];
+            m.offset += run;
+            i += run;
+            continue;
+        }
+        int32_t settled = settled_above(m);
         m.current = bytes[i];
         extend_open_reports(m, bytes[i]);
         take_byte(m, bytes[i]);
         m.offset++;
+        i++;
+        // Lines that settled must be taken before the head strikes again.
+        if (m.lines_in_use > 0 && settled_above(m) != settled)
+            break;
+    }
+    return i;
+}
+
+bool model_stopped(const printer_model& m)
+{
+    return m.out.stopped;
+}
+
+bool take_line(printer_model& m, settled_line* line)
+{
+    clear_handed(m);
+    int32_t settled = settled_above(m);
+    // Every line held lies within held_lines of the first one that waits.
+    while (m.lines_in_use > 0 && m.next_line < settled) {
+        int32_t y = m.next_line++;
+        held_line& held = m.lines[slot_of(y)];
+        if (held.y != y)
+            continue;
+        *line = {y, held.first_x, held.last_x - held.first_x + 1,
+                 &m.strikes[slot_of(y) * m.limits.carriage + held.first_x]};
+        m.handed = held;
+        held = held_line{};
+        m.lines_in_use--;
+        return true;
+    }
+    if (m.lines_in_use == 0 && settled != INT32_MAX)
+        m.next_line = std::max(m.next_line, settled);
+    return false;
+}
+
+void line_dots(const settled_line& line, std::vector<dot>& dots)
+{
+    int32_t i = 0;
+    while (i < line.count) {
+        // Sixteen positions at a time past the empty ones.
+        uint64_t sixteen[2] = {0, 0};
+        if (i + 16 <= line.count && (std::memcpy(sixteen, line.strikes + i, sizeof sixteen), (sixteen[0] | sixteen[1]) == 0)) {
+            i += 16;
+            continue;
+        }
+        for (int32_t end = std::min(i + 16, line.count); i < end; i++)
+            if (line.strikes[i] != 0)
+                dots.push_back({line.y, static_cast<int16_t>(line.first_x + i), line.strikes[i]});
     }
 }
 
@@ -830,7 +949,7 @@ printout finish_model(printer_model& m)
     if (!m.out.stopped)
         report_cut_off(m);
     m.at_end = true;
-    merge_batch(m);
+    m.finished = true;
     m.open_reports.clear();
     // The paper is torn off one line below the last line used, or at the
     // perforation that a closing form feed brought up.
@@ -840,6 +959,7 @@ printout finish_model(printer_model& m)
     else
         m.out.paper_end = std::max(lowest_dot, m.y) + top_of_form_depth;
     m.out.paper_end = std::min(m.out.paper_end, m.limits.paper_length + top_of_form_depth);
+    m.out.bytes_taken = m.offset;
     printout result = std::move(m.out);
     m.out = printout{};
     m.out.stopped = true;
@@ -849,8 +969,20 @@ printout finish_model(printer_model& m)
 printout interpret_stream(const unsigned char* bytes, std::size_t count, const model_limits& limits)
 {
     model_handle m = start_model(limits);
-    feed_model(*m, bytes, count);
-    return finish_model(*m);
+    std::vector<dot> dots;
+    settled_line line;
+    while (count > 0 && !model_stopped(*m)) {
+        std::size_t took = feed_model(*m, bytes, count);
+        bytes += took;
+        count -= took;
+        while (take_line(*m, &line))
+            line_dots(line, dots);
+    }
+    printout paper = finish_model(*m);
+    while (take_line(*m, &line))
+        line_dots(line, dots);
+    paper.dots = std::move(dots);
+    return paper;
 }
 
 printout interpret_stream(const std::string& bytes, const model_limits& limits)

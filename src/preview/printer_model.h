@@ -4,8 +4,10 @@
 // turns its dots into a picture.
 //
 // Units (those of a 9-pin printer, whose pins are 1/72 inch apart):
-//   across: 1/240 inch, the finest column step (ESC Z); x = 0 is the head's
-//           leftmost position, a 60-dpi column is 4 units wide.
+//   across: 1/720 inch, so that the columns of every bit-image density (60,
+//           72, 80, 90, 120, 144 and 240 dots per inch) and every head
+//           movement fall on whole units; x = 0 is the head's leftmost
+//           position, a 60-dpi column is 12 units wide.
 //   down:   1/216 inch, the finest paper step (ESC 3, ESC J); y = 0 is the
 //           top edge of the first sheet, a pin is 3 units below the one
 //           above it, and the head starts at the top of form, one power-on
@@ -26,7 +28,7 @@
 //   ESC f m n        skip n columns (m = 0) or n lines (m = 1)
 //   ESC K / L / Y / Z n1 n2 data       bit image, modes 0 / 1 / 2 / 3 unless ESC ? reassigned
 //   ESC * m n1 n2 data                 bit image, mode m: 0=60, 1=120, 2=120, 3=240,
-//                                      4=80, 5=72, 6=90 dots per inch
+//                                      4=80, 5=72, 6=90, 7=144 dots per inch
 //   ESC ^ m n1 n2 data                 nine-pin image, two bytes a column, m = 0 (60) or 1 (120)
 //   ESC ? c m        bit-image mode for ESC K/L/Y/Z
 //   Text settings skipped by their lengths: ESC P M g x U t R E F G H 4 5 - W S T p ! k
@@ -35,23 +37,33 @@
 //   ESC ( c nL nH data, a command of later printers, is skipped by its length and reported.
 // Every bit-image column byte has bit 7 for the top pin. Modes 2 and 3 cannot
 // fire a pin in two neighbouring columns: the second dot is left out and
-// reported. Modes 5 and 6 step by 10/3 and 8/3 units; their columns are
-// placed at the nearest unit.
+// reported; mode 7 fires them as modes 1 and 5 do.
+//
+// The carriage is 13.6 inches unless the limits say otherwise: a pin that
+// would strike right of the right margin is left out, as the printer leaves
+// it out, and counted (dots_past_margin), not reported.
 //
 // Printable characters (32-126, 128-255) draw nothing: the head moves one
 // 1/10-inch cell, past the right margin it starts a new line first, and the
 // character is counted.
 //
-// Bounds, so that no stream can crash the model, make it loop or grow it
-// without limit: the work per byte is bounded; the carriage is 13.6 inches
-// (dots right of the right margin are left out); past 250 inches of paper or
-// past 4,194,304 distinct dot positions (8 bytes each) the model reports and
-// stops; strikes wait in a batch of 262,144 (8 bytes each) before they are
-// merged, and a merge copies only the part of the list from the batch's
-// first line on. Reports keep 16 bytes of the stream each, 100 reports at
-// most (the rest are counted). Strike counts stop at 65,535. So the model
-// holds at most 32 MiB of dots, 2 MiB of batch and, while merging, a copy of
-// at most the list: under 70 MiB however long or strange the stream.
+// The paper goes by in lines of 1/216 inch. The head never comes back more
+// than an inch above the lowest line it has reached (ESC j stops there, with
+// a report: fanfold paper in a tractor goes back no further), so a line more
+// than an inch above it is settled: no later byte can strike it. Settled
+// lines are handed over as they come (take_line) and forgotten, so the model
+// holds only the lines of the last inch and a head's depth.
+//
+// Bounds, so that no stream can crash the model, make it loop or grow it:
+// the work per byte is bounded (9 strikes at the most); past 250 inches of
+// paper (the head's lowest pin included) or past 64 MiB of stream, more
+// than the densest images of a 9-pin printer need for that paper (240 dpi
+// on every 1/216 inch of the 13.6-inch line: about 44 MB), the model
+// reports and stops, and takes no more bytes. Reports keep 16 bytes of the
+// stream each, 100 reports at most (the rest are counted). Strike counts stop
+// at 255 (past 8 strikes a dot shows no paper anyway). The lines held are
+// 256 of the carriage's width, a byte a position: at most 2.5 MB for the
+// 13.6-inch carriage, of which only the part in use is touched.
 #pragma once
 
 #include <cstddef>
@@ -60,14 +72,17 @@
 #include <string>
 #include <vector>
 
-constexpr int32_t units_across_per_inch = 240;
+constexpr int32_t units_across_per_inch = 720;
 constexpr int32_t units_down_per_inch = 216;
 constexpr int32_t pin_pitch = 3;             // units down from one pin to the next
+constexpr int32_t head_depth = 8 * pin_pitch;  // from the top pin to the ninth
 constexpr int32_t top_of_form_depth = 36;    // paper edge to the first print line
-constexpr int32_t carriage_width = 3264;     // 13.6 inches across
+constexpr int32_t wide_carriage = 9792;      // 13.6 inches across
+constexpr int32_t reverse_feed_limit = units_down_per_inch;  // how far above its lowest line the head comes back
 constexpr int32_t paper_length_limit = 250 * units_down_per_inch;
-constexpr std::size_t dot_position_limit = std::size_t{1} << 22;
+constexpr std::uint64_t stream_length_limit = std::uint64_t{64} << 20;
 constexpr std::size_t report_limit = 100;
+constexpr int most_strikes = 255;
 constexpr std::size_t excerpt_length = 16;
 
 // One position that the head struck, and how often.
@@ -85,17 +100,22 @@ struct stream_report {
 };
 
 struct printout {
-    std::vector<dot> dots;  // every struck position once, by y, then x
+    std::vector<dot> dots;  // every struck position once, by y, then x (interpret_stream only)
     std::vector<stream_report> reports;
     std::size_t reports_left_out = 0;   // past report_limit
     std::uint64_t characters_skipped = 0;
+    std::uint64_t dots_past_margin = 0;  // pins left out right of the right margin
+    int32_t carriage = wide_carriage;    // units across: the paper is this wide, and a margin
     int32_t paper_end = 0;   // units down: where the paper is torn off
+    std::uint64_t bytes_taken = 0;  // of the stream, up to where the model stopped
     bool stopped = false;    // a bound was reached; the rest was not taken
 };
 
 struct model_limits {
-    std::size_t dot_positions = dot_position_limit;
+    int32_t carriage = wide_carriage;    // units across
     int32_t paper_length = paper_length_limit;
+    std::uint64_t stream_length = stream_length_limit;
+    bool keep_dots = true;  // false: only measure the paper and gather the reports
 };
 
 // The model takes the stream in pieces of any size, so that a stream of any
@@ -107,12 +127,38 @@ struct model_closer {
 using model_handle = std::unique_ptr<printer_model, model_closer>;
 
 model_handle start_model(const model_limits& limits = {});
-void feed_model(printer_model& model, const unsigned char* bytes, std::size_t count);
-// Ends the stream: reports a command that it cuts off and hands over the
-// printout. The model takes no more bytes after it.
+
+// Takes bytes from the piece until it is used up, the model stops, or
+// settled lines wait to be taken with take_line (they must be taken before
+// more bytes come); returns how many it took.
+std::size_t feed_model(printer_model& model, const unsigned char* bytes, std::size_t count);
+
+// True once a bound is reached: the model takes no more bytes.
+bool model_stopped(const printer_model& model);
+
+// A line of paper that no later byte can strike: how often each position
+// from first_x to first_x + count - 1 was struck (0: not at all).
+struct settled_line {
+    int32_t y;
+    int32_t first_x;
+    int32_t count;
+    const uint8_t* strikes;
+};
+
+// Hands over the next settled line, which the model forgets; its counts
+// stay as they are until the model is fed or asked again. False when no
+// settled line waits. After finish_model every line is settled.
+bool take_line(printer_model& model, settled_line* line);
+
+// The struck positions of a line, x ascending, added to `dots`.
+void line_dots(const settled_line& line, std::vector<dot>& dots);
+
+// Ends the stream: reports a command that it cuts off, settles every line
+// and hands over the printout (without its dots, which take_line gives).
+// The model takes no more bytes after it.
 printout finish_model(printer_model& model);
 
-// The whole stream at once.
+// The whole stream at once, every dot in the printout.
 printout interpret_stream(const unsigned char* bytes, std::size_t count, const model_limits& limits = {});
 printout interpret_stream(const std::string& bytes, const model_limits& limits = {});
 

@@ -1,102 +1,216 @@
-// The renderer: dot images for each fraction of a pixel, the ink of a band
-// of rows, and the PNG and PDF files made with cairo.
+// The renderer: dot images for each fraction of a pixel, the ink of the
+// paper's rows, and the PNG and PDF files, written here around image data
+// that zlib compresses on several threads, a strip of rows at a time.
 #include "preview/render.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <numbers>
-#include <vector>
+#include <numeric>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <png.h>
+#include <zlib.h>
+
+#include "preview/zlib_blocks.h"
 
 namespace {
 
-constexpr double dot_diameter_inches = 1.0 / 60.0;
+constexpr double dot_diameter_inches = 1.0 / 72.0;  // dot_reach counts with its radius, 1/144 inch
 constexpr double strike_cover = 0.75;
 constexpr int darkest_strike_count = 8;  // past this many strikes a dot shows no paper anyway
 
-struct surface_closer {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct context_closer {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using surface_handle = std::unique_ptr<cairo_surface_t, surface_closer>;
-using context_handle = std::unique_ptr<cairo_t, context_closer>;
-
-// The dot drawn with its centre at a fraction of a pixel, on a square of
-// side pixels whose centre pixel holds the dot's centre.
-struct dot_image {
-    int reach;  // pixels from the centre pixel to the square's edge
-    int side;
-    std::vector<unsigned char> cover;
-};
-
-int dot_reach(int dpi)
+constexpr int dot_reach(int dpi)
 {
-    return static_cast<int>(std::ceil(dot_diameter_inches * dpi / 2.0)) + 1;
+    // The radius, 1/144 inch, rounded up, and a pixel for the disc's edge.
+    return (dpi + 143) / 144 + 1;
 }
 
+// The dot drawn with its centre at a fraction of a pixel: for each row from
+// `reach` above the pixel that holds the centre to `reach` below it, the
+// run of pixels it covers and how much of each.
+struct dot_image {
+    struct span {
+        int first;  // columns from the centre pixel
+        int count;
+        int at;     // of its first cover in `covers`
+    };
+    int reach = 0;
+    int top = 0, bottom = -1;  // the rows (from the centre row) that it covers at all
+    std::vector<span> rows;
+    std::vector<unsigned char> covers;
+    // The covers of t strikes, as `covers` is of one: made when first needed.
+    std::vector<unsigned char> struck[darkest_strike_count + 1];
+};
+
+// The disc of the dot over the pixels around the one that holds its
+// centre, its edge pixels partly covered: each pixel's share of the disc,
+// sampled at 16 x 16 points, times the share of the paper a strike covers.
 dot_image make_dot_image(int dpi, int fraction_across, int fraction_down)
 {
+    constexpr int samples = 16;
     dot_image d;
     d.reach = dot_reach(dpi);
-    d.side = 2 * d.reach + 1;
-    d.cover.assign(static_cast<std::size_t>(d.side) * d.side, 0);
-    surface_handle s(cairo_image_surface_create(CAIRO_FORMAT_A8, d.side, d.side));
-    {
-        context_handle cr(cairo_create(s.get()));
-        cairo_set_source_rgba(cr.get(), 0, 0, 0, strike_cover);
-        cairo_arc(cr.get(), d.reach + fraction_across / 240.0, d.reach + fraction_down / 216.0,
-                  dot_diameter_inches * dpi / 2.0, 0, 2 * std::numbers::pi);
-        cairo_fill(cr.get());
+    // The centre, in pixels from the corner of the centre pixel.
+    const double centre_x = fraction_across / static_cast<double>(units_across_per_inch);
+    const double centre_y = fraction_down / static_cast<double>(units_down_per_inch);
+    const double radius = dot_diameter_inches * dpi / 2.0;
+    for (int row = -d.reach; row <= d.reach; row++) {
+        dot_image::span span{0, 0, static_cast<int>(d.covers.size())};
+        for (int column = -d.reach; column <= d.reach; column++) {
+            int inside = 0;
+            for (int i = 0; i < samples; i++)
+                for (int j = 0; j < samples; j++) {
+                    double dx = column + (j + 0.5) / samples - centre_x;
+                    double dy = row + (i + 0.5) / samples - centre_y;
+                    inside += dx * dx + dy * dy <= radius * radius;
+                }
+            int cover = static_cast<int>(std::lround(255.0 * strike_cover * inside / (samples * samples)));
+            // A disc's row is one run: from its first covered pixel to its last.
+            if (cover != 0 && span.count == 0)
+                span.first = column;
+            if (cover != 0 || span.count > 0)
+                d.covers.push_back(static_cast<unsigned char>(cover));
+            if (cover != 0)
+                span.count = column - span.first + 1;
+        }
+        d.covers.resize(static_cast<std::size_t>(span.at + span.count));
+        d.rows.push_back(span);
+        if (span.count > 0) {
+            d.top = d.bottom < d.top ? row : d.top;
+            d.bottom = row;
+        }
     }
-    cairo_surface_flush(s.get());
-    const unsigned char* data = cairo_image_surface_get_data(s.get());
-    int stride = cairo_image_surface_get_stride(s.get());
-    for (int row = 0; row < d.side; row++)
-        std::memcpy(&d.cover[static_cast<std::size_t>(row) * d.side], data + static_cast<std::size_t>(row) * stride,
-                    d.side);
     return d;
 }
 
 // Ink on ink: the new strike covers its share of the paper still showing.
-constexpr unsigned char add_ink(unsigned char under, unsigned char strike)
+constexpr unsigned char add_ink(unsigned under, unsigned strike)
 {
     return static_cast<unsigned char>(under + strike - (under * strike + 127) / 255);
 }
 
-// add_ink for every pair, since the inner loop of draw_ink runs once for
+// The rows hold the paper's brightness, 255 for bare paper, as the
+// picture files have it. `after[b][c]`: a pixel of brightness b under ink
+// that covers c; `struck[t][c]`: what t strikes of a dot cover where one
+// covers c. Both are tables, since the inner loop of drawing runs once for
 // every pixel of every dot.
-struct ink_table {
-    unsigned char sum[256][256];
+struct ink_tables {
+    unsigned char after[256][256];
+    unsigned char struck[darkest_strike_count + 1][256];
 };
 
-const ink_table& ink_sums()
+const ink_tables& inks()
 {
-    static const ink_table table = [] {
-        ink_table t{};
-        for (int u = 0; u < 256; u++)
-            for (int s = 0; s < 256; s++)
-                t.sum[u][s] = add_ink(static_cast<unsigned char>(u), static_cast<unsigned char>(s));
+    static const ink_tables tables = [] {
+        ink_tables t{};
+        for (unsigned b = 0; b < 256; b++)
+            for (unsigned c = 0; c < 256; c++)
+                t.after[b][c] = static_cast<unsigned char>(255 - add_ink(255 - b, c));
+        for (unsigned c = 0; c < 256; c++) {
+            unsigned cover = 0;
+            for (int times = 1; times <= darkest_strike_count; times++)
+                t.struck[times][c] = cover = add_ink(cover, c);
+        }
         return t;
     }();
-    return table;
+    return tables;
+}
+
+// The dot images of one resolution, each made when first needed. A
+// fraction of a pixel across is a multiple of gcd(dpi, 720) units, down of
+// gcd(dpi, 216): at 240 dpi there are 3 x 9 of them.
+struct dot_stamps {
+    int dpi;
+    int reach;
+    int step_across;  // units from one fraction that occurs to the next
+    int step_down;
+    int fractions_down;
+    std::vector<std::unique_ptr<dot_image>> images;
+
+    explicit dot_stamps(int resolution)
+        : dpi(resolution), reach(dot_reach(resolution)), step_across(std::gcd(resolution, units_across_per_inch)),
+          step_down(std::gcd(resolution, units_down_per_inch)), fractions_down(units_down_per_inch / step_down),
+          images(static_cast<std::size_t>(units_across_per_inch / step_across) * fractions_down)
+    {
+    }
+};
+
+// Where a dot's centre lies in pixels, across or down: the pixel, and the
+// fraction of a pixel past its edge (in units of the position).
+struct pixel_place {
+    int32_t pixel;  // the picture's rows and columns are fewer than 2^31
+    int32_t fraction;
+};
+
+pixel_place across_of(int32_t x, int dpi)
+{
+    int64_t across = static_cast<int64_t>(paper_margin + x) * dpi;
+    return {static_cast<int32_t>(across / units_across_per_inch), static_cast<int32_t>(across % units_across_per_inch)};
+}
+
+pixel_place down_of(int32_t y, int dpi)
+{
+    int64_t down = static_cast<int64_t>(y) * dpi;
+    return {static_cast<int32_t>(down / units_down_per_inch), static_cast<int32_t>(down % units_down_per_inch)};
+}
+
+dot_image& image_for(dot_stamps& stamps, pixel_place across, pixel_place down)
+{
+    std::unique_ptr<dot_image>& image =
+        stamps.images[static_cast<std::size_t>(across.fraction / stamps.step_across * stamps.fractions_down +
+                                               down.fraction / stamps.step_down)];
+    if (!image)
+        image = std::make_unique<dot_image>(make_dot_image(stamps.dpi, across.fraction, down.fraction));
+    return *image;
+}
+
+// The image's covers for a dot struck `strikes` times.
+const unsigned char* struck_covers(dot_image& image, int strikes)
+{
+    std::vector<unsigned char>& covers = image.struck[std::min(strikes, darkest_strike_count)];
+    if (covers.empty()) {
+        const unsigned char* cover_of = inks().struck[std::min(strikes, darkest_strike_count)];
+        for (unsigned char c : image.covers)
+            covers.push_back(cover_of[c]);
+    }
+    return covers.data();
+}
+
+// Adds row `dr` (from the centre row) of a dot's ink to `row`, the dot's
+// centre in column `column`, keeping to the row's `width` pixels; `struck`
+// holds its covers.
+void stamp_row(const ink_tables& tables, const dot_image& image, int dr, int64_t column,
+               const unsigned char* struck, int width, unsigned char* row)
+{
+    const dot_image::span& span = image.rows[static_cast<std::size_t>(dr + image.reach)];
+    const int64_t first = column + span.first;
+    const int64_t begin = std::max<int64_t>(0, -first);
+    const int64_t end = std::min<int64_t>(span.count, width - first);
+    const unsigned char* covers = struck + span.at;
+    for (int64_t i = begin; i < end; i++) {
+        unsigned char& brightness = row[first + i];
+        brightness = tables.after[brightness][covers[i]];
+    }
+}
+
+// stamp_row for the picture's lines, where a dot lies wholly on the
+// picture (the paper's margin is wider than a dot). Inline: it runs for
+// every row of every dot.
+inline void stamp_row_inside(const ink_tables& tables, const dot_image& image, int dr, int64_t column,
+                             const unsigned char* struck, unsigned char* row)
+{
+    const dot_image::span& span = image.rows[static_cast<std::size_t>(dr + image.reach)];
+    unsigned char* to = row + column + span.first;
+    const unsigned char* covers = struck + span.at;
+    for (int i = 0; i < span.count; i++)
+        to[i] = tables.after[to[i]][covers[i]];
 }
 
 }  // namespace
 
 paper_size measure_paper(const printout& paper)
 {
-    int32_t width = std::max(minimum_paper_width, paper_margin + widest_column(paper) + paper_margin);
-    return {width, paper.paper_end};
+    return {paper_margin + paper.carriage + paper_margin, paper.paper_end};
 }
 
 int32_t pixels_across(const paper_size& size, int dpi)
@@ -113,112 +227,24 @@ int64_t pixels_down(int32_t units_down, int dpi)
 void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, int width, unsigned char* ink, int stride)
 {
     for (int r = 0; r < rows; r++)
-        std::memset(ink + static_cast<std::size_t>(r) * stride, 0, width);
-    const int reach = dot_reach(dpi);
+        std::memset(ink + static_cast<std::size_t>(r) * stride, 255, width);
+    dot_stamps stamps(dpi);
     const int64_t last_row = first_row + rows - 1;
-    // The first dot whose square can reach the band.
-    int64_t lowest_y = (first_row - reach - 1) * units_down_per_inch / dpi - 1;
-    auto it = std::lower_bound(paper.dots.begin(), paper.dots.end(), lowest_y,
-                               [](const dot& d, int64_t y) { return d.y < y; });
-    // One drawing per fraction of a pixel, made when first needed.
-    std::vector<std::unique_ptr<dot_image>> images(static_cast<std::size_t>(units_across_per_inch) *
-                                                   units_down_per_inch);
-    const ink_table& sums = ink_sums();
-    for (; it != paper.dots.end(); ++it) {
-        int64_t across = static_cast<int64_t>(paper_margin + it->x) * dpi;
-        int64_t down = static_cast<int64_t>(it->y) * dpi;
-        int64_t centre_row = down / units_down_per_inch;
-        if (centre_row - reach > last_row)
-            break;
-        if (centre_row + reach < first_row)
-            continue;
-        int64_t centre_column = across / units_across_per_inch;
-        int fraction_across = static_cast<int>(across % units_across_per_inch);
-        int fraction_down = static_cast<int>(down % units_down_per_inch);
-        int key = fraction_across * units_down_per_inch + fraction_down;
-        if (!images[key])
-            images[key] = std::make_unique<dot_image>(make_dot_image(dpi, fraction_across, fraction_down));
-        const dot_image& image = *images[key];
-        int times = std::min<int>(it->strikes, darkest_strike_count);
-        for (int r = 0; r < image.side; r++) {
-            int64_t row = centre_row - image.reach + r;
-            if (row < first_row || row > last_row)
-                continue;
-            unsigned char* line = ink + static_cast<std::size_t>(row - first_row) * stride;
-            const unsigned char* cover = &image.cover[static_cast<std::size_t>(r) * image.side];
-            for (int c = 0; c < image.side; c++) {
-                int64_t column = centre_column - image.reach + c;
-                if (column < 0 || column >= width || cover[c] == 0)
-                    continue;
-                for (int t = 0; t < times; t++)
-                    line[column] = sums.sum[line[column]][cover[c]];
-            }
-        }
+    std::vector<unsigned char*> row_at(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; r++)
+        row_at[static_cast<std::size_t>(r)] = ink + static_cast<std::size_t>(r) * stride;
+    for (const dot& d : paper.dots) {
+        pixel_place across = across_of(d.x, dpi);
+        pixel_place down = down_of(d.y, dpi);
+        dot_image& image = image_for(stamps, across, down);
+        for (int dr = -stamps.reach; dr <= stamps.reach; dr++)
+            if (down.pixel + dr >= first_row && down.pixel + dr <= last_row)
+                stamp_row(inks(), image, dr, across.pixel, struck_covers(image, d.strikes), width,
+                          row_at[static_cast<std::size_t>(down.pixel + dr - first_row)]);
     }
-}
-
-// Writes the grey picture as an 8-bit grey PNG. libpng at a low compression
-// level: a page of paper is mostly white, which compresses well at any
-// level, and the encoder is most of the time a preview takes.
-static bool write_grey_png(const char* path, const unsigned char* data, int width, int64_t height, int stride,
-                           std::string& why)
-{
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        why = std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        // libpng returns here after any failure while writing.
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        why = "the PNG could not be written";
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 3);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (int64_t r = 0; r < height; r++)
-        png_write_row(png, data + r * stride);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-write_result write_png(const printout& paper, int dpi, const char* path)
-{
-    paper_size size = measure_paper(paper);
-    int32_t width = pixels_across(size, dpi);
-    int64_t height = std::max<int64_t>(1, pixels_down(size.length, dpi));
-    if (width > 32767 || height > 32767 || static_cast<int64_t>(width) * height > picture_byte_limit)
-        return {write_status::too_large,
-                "the paper would be a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels, more than one PNG can hold here; lower --dpi or write a PDF"};
-    surface_handle s(cairo_image_surface_create(CAIRO_FORMAT_A8, width, static_cast<int>(height)));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
-        return {write_status::too_large, "no memory for a picture of " + std::to_string(width) + " x " +
-                                             std::to_string(height) + " pixels; lower --dpi or write a PDF"};
-    cairo_surface_flush(s.get());
-    unsigned char* data = cairo_image_surface_get_data(s.get());
-    int stride = cairo_image_surface_get_stride(s.get());
-    draw_ink(paper, dpi, 0, static_cast<int>(height), width, data, stride);
-    // A grey PNG shows the byte as brightness: paper is white, ink dark.
-    for (int64_t r = 0; r < height; r++)
+    for (int r = 0; r < rows; r++)
         for (int c = 0; c < width; c++)
-            data[r * stride + c] = static_cast<unsigned char>(255 - data[r * stride + c]);
-    std::string why;
-    if (!write_grey_png(path, data, width, height, stride, why))
-        return {write_status::cannot_write, why};
-    return {write_status::written, "", 1};
+            ink[static_cast<std::size_t>(r) * stride + c] = static_cast<unsigned char>(255 - ink[static_cast<std::size_t>(r) * stride + c]);
 }
 
 int pages_for(const printout& paper, double page_inches)
@@ -229,45 +255,357 @@ int pages_for(const printout& paper, double page_inches)
     return std::max(pages, 1);
 }
 
-write_result write_pdf(const printout& paper, int dpi, double page_inches, const char* path)
+namespace {
+
+int64_t page_first_row(int page, double page_inches, int dpi)
 {
-    paper_size size = measure_paper(paper);
-    int32_t width = pixels_across(size, dpi);
-    int pages = pages_for(paper, page_inches);
-    auto page_first_row = [&](int page) { return static_cast<int64_t>(std::llround(page * page_inches * dpi)); };
-    int64_t tallest = 0;
-    for (int p = 0; p < pages; p++)
-        tallest = std::max(tallest, page_first_row(p + 1) - page_first_row(p));
-    if (width > 32767 || tallest > 32767 || static_cast<int64_t>(width) * tallest > picture_byte_limit)
-        return {write_status::too_large, "a page would be a picture of " + std::to_string(width) + " x " +
-                                             std::to_string(tallest) + " pixels; lower --dpi or --page-length"};
-    double width_points = size.width * 72.0 / units_across_per_inch;
-    surface_handle pdf(cairo_pdf_surface_create(path, width_points, page_inches * 72.0));
-    if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS)
-        return {write_status::cannot_write, cairo_status_to_string(cairo_surface_status(pdf.get()))};
-    context_handle cr(cairo_create(pdf.get()));
-    for (int p = 0; p < pages; p++) {
-        int rows = static_cast<int>(page_first_row(p + 1) - page_first_row(p));
-        surface_handle band(cairo_image_surface_create(CAIRO_FORMAT_A8, width, rows));
-        if (cairo_surface_status(band.get()) != CAIRO_STATUS_SUCCESS)
-            return {write_status::too_large, "no memory for a page picture; lower --dpi"};
-        cairo_surface_flush(band.get());
-        draw_ink(paper, dpi, page_first_row(p), rows, width, cairo_image_surface_get_data(band.get()),
-                 cairo_image_surface_get_stride(band.get()));
-        cairo_surface_mark_dirty(band.get());
-        cairo_save(cr.get());
-        cairo_set_source_rgb(cr.get(), 1, 1, 1);
-        cairo_paint(cr.get());
-        cairo_scale(cr.get(), 72.0 / dpi, 72.0 / dpi);
-        cairo_set_source_rgb(cr.get(), 0, 0, 0);
-        cairo_mask_surface(cr.get(), band.get(), 0, 0);
-        cairo_restore(cr.get());
-        cairo_show_page(cr.get());
+    return static_cast<int64_t>(std::llround(page * page_inches * dpi));
+}
+
+// The pixel rows of the whole picture: one PNG, or the PDF's pages.
+int64_t picture_rows(const printout& paper, picture_kind kind, int dpi, double page_inches)
+{
+    if (kind == picture_kind::pdf)
+        return page_first_row(pages_for(paper, page_inches), page_inches, dpi);
+    return std::max<int64_t>(1, pixels_down(paper.paper_end, dpi));
+}
+
+}  // namespace
+
+write_result check_picture_size(const printout& measured, picture_kind kind, int dpi, double page_inches)
+{
+    auto pixels = [&](int d) {
+        return static_cast<int64_t>(pixels_across(measure_paper(measured), d)) *
+               picture_rows(measured, kind, d, page_inches);
+    };
+    if (pixels(dpi) <= picture_pixel_limit)
+        return {write_status::written, ""};
+    int fits = dpi;
+    while (fits > minimum_dpi && pixels(fits) > picture_pixel_limit)
+        fits--;
+    std::string what = kind == picture_kind::pdf ? "the PDF's pages would hold " : "the picture would be ";
+    std::string size = std::to_string(pixels_across(measure_paper(measured), dpi)) + " x " +
+                       std::to_string(picture_rows(measured, kind, dpi, page_inches)) + " pixels";
+    return {write_status::too_large, what + size + ", more than the " + std::to_string(picture_pixel_limit) +
+                                         " this program makes; --dpi=" + std::to_string(fits) + " or lower fits"};
+}
+
+// ---- The picture being written ----------------------------------------------
+
+struct picture {
+    picture_kind kind;
+    int dpi;
+    double page_inches;
+    file_sink sink;
+    int width;             // pixels across
+    int64_t rows;          // pixel rows in all
+    dot_stamps stamps;
+    zlib_blocks_handle zip;
+
+    // The ring of rows that dots still reach: row r in slot r % ring_rows,
+    // as brightness (255 bare paper).
+    int ring_rows = 0;
+    std::size_t ring_stride = 0;
+    std::vector<unsigned char> ring;
+    std::vector<bool> inked;   // a slot holds ink
+    int64_t next_row = 0;      // the first row not yet written
+    std::vector<unsigned char> blank_row;
+    std::vector<pixel_place> across;  // of every position of the carriage
+    std::vector<int32_t> across_image;  // its image's place among those of a fraction down
+
+    // The dots of the line being drawn, placed.
+    struct placed {
+        int64_t column;
+        const dot_image* image;
+        const unsigned char* struck;  // its covers, for its strikes
+    };
+    std::vector<placed> line_dots;
+
+    // PDF: the offsets of its objects and the page being written.
+    std::vector<uint64_t> offsets;
+    int pages = 0;
+    int page = 0;
+    double page_width_points = 0;
+    bool failed = false;  // zlib failed
+
+    picture(picture_kind k, int resolution, double inches, std::FILE* f)
+        : kind(k), dpi(resolution), page_inches(inches), sink{f}, width(0), rows(0), stamps(resolution)
+    {
     }
-    cr.reset();
-    cairo_surface_finish(pdf.get());
-    cairo_status_t status = cairo_surface_status(pdf.get());
-    if (status != CAIRO_STATUS_SUCCESS)
-        return {write_status::cannot_write, cairo_status_to_string(status)};
-    return {write_status::written, "", pages};
+};
+
+void picture_closer::operator()(picture* p) const
+{
+    delete p;
+}
+
+namespace {
+
+void put(picture& p, const std::string& text)
+{
+    sink_put(p.sink, text.data(), text.size());
+}
+
+// ---- PNG: one 8-bit grey image, its rows unfiltered -----------------------
+//
+// The rows go to zlib as they are (filter type 0): a printout's rows repeat
+// one another within deflate's window, which finds them as they are; the
+// "up" filter, measured, costs time and makes the file larger.
+
+void png_begin(picture& p)
+{
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    sink_put(p.sink, signature, sizeof signature);
+    unsigned char header[13];
+    put_big_endian(header, static_cast<uint32_t>(p.width));
+    put_big_endian(header + 4, static_cast<uint32_t>(p.rows));
+    header[8] = 8;   // bits a sample
+    header[9] = 0;   // grey
+    header[10] = 0;  // deflate
+    header[11] = 0;  // the five row filters
+    header[12] = 0;  // not interlaced
+    sink_png_chunk(p.sink, "IHDR", header, sizeof header);
+    begin_zlib_stream(*p.zip);
+}
+
+void png_end(picture& p)
+{
+    p.failed = !end_zlib_stream(*p.zip) || p.failed;
+    sink_png_chunk(p.sink, "IEND", nullptr, 0);
+}
+
+// ---- PDF: a page an image, written as its rows come ----------------------
+//
+// Objects: 1 the catalog, 2 the page tree (written last, when the pages are
+// known); page k (from 0) has 3 + 4k its page, 4 + 4k its contents, 5 + 4k
+// its image and 6 + 4k the image's length.
+
+void begin_object(picture& p, std::size_t number)
+{
+    if (p.offsets.size() <= number)
+        p.offsets.resize(number + 1, 0);
+    p.offsets[number] = p.sink.written;
+    put(p, std::to_string(number) + " 0 obj\n");
+}
+
+std::string points(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+int64_t page_rows(const picture& p, int page)
+{
+    return page_first_row(page + 1, p.page_inches, p.dpi) - page_first_row(page, p.page_inches, p.dpi);
+}
+
+void pdf_begin(picture& p)
+{
+    put(p, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    begin_object(p, 1);
+    put(p, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+}
+
+void pdf_begin_page(picture& p)
+{
+    std::size_t first = 3 + 4 * static_cast<std::size_t>(p.page);
+    begin_object(p, first + 2);
+    put(p, "<< /Type /XObject /Subtype /Image /Width " + std::to_string(p.width) + " /Height " +
+               std::to_string(page_rows(p, p.page)) + " /ColorSpace /DeviceGray /BitsPerComponent 8" +
+               " /Filter /FlateDecode /Length " + std::to_string(first + 3) + " 0 R >>\nstream\n");
+    begin_zlib_stream(*p.zip);
+}
+
+void pdf_end_page(picture& p)
+{
+    p.failed = !end_zlib_stream(*p.zip) || p.failed;
+    std::size_t first = 3 + 4 * static_cast<std::size_t>(p.page);
+    put(p, "\nendstream\nendobj\n");
+    begin_object(p, first + 3);
+    put(p, std::to_string(zlib_stream_bytes(*p.zip)) + "\nendobj\n");
+    // The image from the page's top edge down, one pixel 72/dpi points.
+    double image_width = p.width * 72.0 / p.dpi;
+    double image_height = static_cast<double>(page_rows(p, p.page)) * 72.0 / p.dpi;
+    double page_height = p.page_inches * 72.0;
+    std::string draw = "q " + points(image_width) + " 0 0 " + points(image_height) + " 0 " +
+                       points(page_height - image_height) + " cm /I Do Q\n";
+    begin_object(p, first + 1);
+    put(p, "<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "endstream\nendobj\n");
+    begin_object(p, first);
+    put(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + points(p.page_width_points) + " " + points(page_height) +
+               "] /Resources << /XObject << /I " + std::to_string(first + 2) + " 0 R >> >> /Contents " +
+               std::to_string(first + 1) + " 0 R >>\nendobj\n");
+    p.page++;
+}
+
+void pdf_end(picture& p)
+{
+    begin_object(p, 2);
+    std::string kids;
+    for (int k = 0; k < p.pages; k++)
+        kids += std::to_string(3 + 4 * k) + " 0 R ";
+    put(p, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(p.pages) + " >>\nendobj\n");
+    uint64_t xref = p.sink.written;
+    put(p, "xref\n0 " + std::to_string(p.offsets.size()) + "\n0000000000 65535 f \n");
+    for (std::size_t i = 1; i < p.offsets.size(); i++) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(p.offsets[i]));
+        put(p, entry);
+    }
+    put(p, "trailer\n<< /Size " + std::to_string(p.offsets.size()) + " /Root 1 0 R >>\nstartxref\n" +
+               std::to_string(xref) + "\n%%EOF\n");
+}
+
+// ---- Rows out --------------------------------------------------------------
+
+// Writes one finished row of brightness (a blank one for null).
+void write_row(picture& p, const unsigned char* row)
+{
+    if (row == nullptr)
+        row = p.blank_row.data();
+    if (p.kind == picture_kind::png) {
+        const unsigned char no_filter = 0;
+        add_to_zlib_stream(*p.zip, &no_filter, 1);
+        add_to_zlib_stream(*p.zip, row, static_cast<std::size_t>(p.width));
+        return;
+    }
+    if (p.next_row == page_first_row(p.page, p.page_inches, p.dpi))
+        pdf_begin_page(p);
+    add_to_zlib_stream(*p.zip, row, static_cast<std::size_t>(p.width));
+    if (p.next_row + 1 == page_first_row(p.page + 1, p.page_inches, p.dpi))
+        pdf_end_page(p);
+}
+
+// Writes every row above `until` (at most up to the picture's last) and
+// frees its slot in the ring.
+void write_rows_until(picture& p, int64_t until)
+{
+    until = std::min(until, p.rows);
+    for (; p.next_row < until; p.next_row++) {
+        std::size_t slot = static_cast<std::size_t>(p.next_row % p.ring_rows);
+        unsigned char* row = &p.ring[slot * p.ring_stride];
+        write_row(p, p.inked[slot] ? row : nullptr);
+        if (p.inked[slot]) {
+            std::memset(row, 255, p.width);
+            p.inked[slot] = false;
+        }
+    }
+}
+
+}  // namespace
+
+picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches, std::FILE* file)
+{
+    picture_handle p(new picture(kind, dpi, page_inches, file));
+    p->width = pixels_across(measure_paper(measured), dpi);
+    p->rows = picture_rows(measured, kind, dpi, page_inches);
+    // A dot reaches `reach` rows above and below its centre row; the rows
+    // of one line's dots and the row being written out fit in the ring.
+    p->ring_rows = 2 * p->stamps.reach + 2;
+    p->ring_stride = static_cast<std::size_t>(p->width);
+    p->ring.assign(static_cast<std::size_t>(p->ring_rows) * p->ring_stride, 255);
+    p->inked.assign(p->ring_rows, false);
+    p->blank_row.assign(p->width, 255);
+    p->across.resize(static_cast<std::size_t>(measured.carriage));
+    p->across_image.resize(static_cast<std::size_t>(measured.carriage));
+    for (int32_t x = 0; x < measured.carriage; x++) {
+        p->across[static_cast<std::size_t>(x)] = across_of(x, dpi);
+        p->across_image[static_cast<std::size_t>(x)] =
+            p->across[static_cast<std::size_t>(x)].fraction / p->stamps.step_across * p->stamps.fractions_down;
+    }
+    p->zip = start_zlib_blocks(p->sink, kind == picture_kind::png ? zlib_framing::png_chunks : zlib_framing::bare);
+    if (kind == picture_kind::png) {
+        png_begin(*p);
+    } else {
+        p->pages = pages_for(measured, page_inches);
+        p->page_width_points = measure_paper(measured).width * 72.0 / units_across_per_inch;
+        pdf_begin(*p);
+    }
+    return p;
+}
+
+void add_line(picture& p, const dot* line, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const pixel_place down = down_of(line[0].y, p.dpi);
+    const int64_t centre = down.pixel;
+    write_rows_until(p, centre - p.stamps.reach);
+    const int64_t low = p.next_row;
+    const int64_t high = std::min(centre + p.stamps.reach, p.rows - 1);
+    if (low > high)
+        return;  // below the paper's end
+    p.line_dots.clear();
+    // The images of this line's fraction down, by their fraction across.
+    std::unique_ptr<dot_image>* images_down = &p.stamps.images[static_cast<std::size_t>(down.fraction /
+                                                                                          p.stamps.step_down)];
+    dot_image* image = nullptr;
+    int fraction = -1;
+    int top = 0;
+    int bottom = -1;  // the rows that the line's dots cover
+    for (std::size_t i = 0; i < count; i++) {
+        const std::size_t x = static_cast<std::size_t>(line[i].x);
+        const pixel_place& across = p.across[x];
+        if (across.fraction != fraction) {  // the dots of a line mostly share one or two images
+            std::unique_ptr<dot_image>& made = images_down[static_cast<std::size_t>(p.across_image[x])];
+            image = made ? made.get() : &image_for(p.stamps, across, down);
+            fraction = across.fraction;
+            top = bottom < top ? image->top : std::min(top, image->top);
+            bottom = std::max(bottom, image->bottom);
+        }
+        p.line_dots.push_back({across.pixel, image, struck_covers(*image, line[i].strikes)});
+    }
+    // Row by row across the line: the dots meet every pixel in the order
+    // of x, as they would one by one.
+    for (int64_t r = std::max(low, centre + top); r <= std::min(high, centre + bottom); r++) {
+        std::size_t slot = static_cast<std::size_t>(r % p.ring_rows);
+        p.inked[slot] = true;
+        unsigned char* row = &p.ring[slot * p.ring_stride];
+        int dr = static_cast<int>(r - centre);
+        const ink_tables& tables = inks();
+        for (const picture::placed& d : p.line_dots)
+            stamp_row_inside(tables, *d.image, dr, d.column, d.struck, row);
+    }
+}
+
+write_result finish_picture(picture& p)
+{
+    write_rows_until(p, p.rows);
+    if (p.kind == picture_kind::png)
+        png_end(p);
+    else
+        pdf_end(p);
+    if (p.sink.error == 0 && std::fflush(p.sink.file) != 0)
+        p.sink.error = errno != 0 ? errno : EIO;
+    if (p.sink.error != 0)
+        return {write_status::cannot_write, std::strerror(p.sink.error)};
+    if (p.failed)
+        return {write_status::cannot_write, "zlib could not compress the picture"};
+    return {write_status::written, "", p.kind == picture_kind::pdf ? p.pages : 1};
+}
+
+write_result write_picture(const printout& paper, picture_kind kind, int dpi, double page_inches, const char* path)
+{
+    write_result size = check_picture_size(paper, kind, dpi, page_inches);
+    if (size.status != write_status::written)
+        return size;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+        return {write_status::cannot_write, std::strerror(errno)};
+    write_result result;
+    {
+        picture_handle p = start_picture(kind, paper, dpi, page_inches, file);
+        for (std::size_t i = 0; i < paper.dots.size();) {
+            std::size_t j = i;
+            while (j < paper.dots.size() && paper.dots[j].y == paper.dots[i].y)
+                j++;
+            add_line(*p, &paper.dots[i], j - i);
+            i = j;
+        }
+        result = finish_picture(*p);
+    }
+    if (std::fclose(file) != 0 && result.status == write_status::written)
+        return {write_status::cannot_write, std::strerror(errno)};
+    return result;
 }

@@ -1,51 +1,65 @@
 // The picture of a printout: continuous fanfold paper with round ink dots,
 // as one PNG image or as a PDF of pages cut at the perforations.
 //
-// The paper is as wide as the widest dot needs, with a quarter inch on
-// either side, and never narrower than 8.5 inches; it is as long as the
-// printout says (paper_end). Each strike leaves a round dot 1/60 inch
-// across (a pin of 1/72 inch plus the ribbon's spread): pins 1/72 inch apart
-// overlap, and 60-dpi columns just touch, as on paper. A strike covers 75%
-// of the paper under it, and strikes on strikes cover the rest again, so a
-// dot struck twice is darker than a dot struck once, and overlaps darker
-// than either.
+// The paper is as wide as the carriage, with a quarter inch on either side,
+// so the picture shows what fits on the printer's line and not what the
+// stream asked for; it is as long as the printout says (paper_end). Each
+// strike leaves a round dot 1/72 inch across, the width of a pin of a 9-pin
+// head (pins 1/72 inch apart, so the dots of neighbouring pins touch); the
+// columns of a 60-dpi image are 1/60 inch apart, so their dots stand a
+// little apart, as on paper. A strike covers 75% of the paper under it, and
+// strikes on strikes cover the rest again, so a dot struck twice is darker
+// than a dot struck once, and overlaps darker than either.
 //
 // Every dot is placed exactly: its centre in pixels is the position times
-// dpi / 240 across and dpi / 216 down, and each fraction of a pixel that
+// dpi / 720 across and dpi / 216 down, and each fraction of a pixel that
 // occurs gets its own drawing of the dot, so no position is rounded at any
-// resolution. The default, 720 dpi, is the least common multiple of 240
-// and 72: every column of every bit-image density (1/60 to 1/240 inch) and
-// every pin row (1/72 inch) lands on a whole pixel, and only feeds of
-// 1/216 inch that are no multiple of three land on thirds. A full page of
-// the largest upright print stays under 2 MB as PNG or PDF. Only 2160 dpi
-// would put every 1/216-inch step on a whole pixel, at nine times the
-// pixels.
+// resolution. The default, 240 dpi, shows every dot to the eye in any
+// picture viewer: a dot is 3 1/3 pixels across and the columns of a 60-dpi
+// image 4 pixels apart, and the columns of ESC K, L, Y and Z and of 80 dpi
+// land on whole pixels; a page of 13.6-inch paper is 3384 x 2640 pixels.
+// At 720 dpi every column of every density and every pin row (1/72 inch)
+// lands on a whole pixel, and only feeds of 1/216 inch that are no
+// multiple of three land on thirds.
 //
-// A PNG is one picture, which cairo limits to 32767 pixels a side: at the
-// default resolution about 45 inches of paper; a longer paper asks for a
-// lower --dpi or a PDF, whose pages are pictures of their own.
+// The picture is made in strips as the model settles its lines: a line's
+// dots are drawn into a ring of pixel rows as deep as one dot, and every
+// row that no later dot can reach goes out at once to zlib, which
+// compresses it on several threads (zlib_blocks.h) into the PNG's one image
+// or the PDF's page, each page an image of its own. PNG and PDF are written
+// here around the image data: a few fixed chunks and objects. So the memory
+// is the ring and the compressor's, whatever the paper's length and the
+// resolution.
 //
-// The steps are separate: the model makes dots, draw_ink makes picture
-// bytes (one byte of ink per pixel), and write_png / write_pdf make the file.
+// Measured on the largest upright page (bench/encoders.cpp): libpng and
+// libspng at their fastest level take 0.22 s to compress the page at 720
+// dpi on one thread, and cairo's PNG and PDF 1.5 and 1.9 s, where the page
+// must take at most 0.25 s with its drawing; on several threads zlib takes
+// 0.07 s with the drawing, and no PNG library writes a zlib stream that way.
+//
+// Bounds: a picture of more than 2^28 pixels (a PNG, or all PDF pages
+// together) is refused before anything is written, which bounds the work
+// and the file by the paper that the model can produce: 250 inches of the
+// 13.6-inch paper are 203 million pixels at the default resolution.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "preview/printer_model.h"
 
-constexpr int default_dpi = 720;
+constexpr int default_dpi = 240;
 constexpr int minimum_dpi = 30;
 constexpr int maximum_dpi = 1440;
 constexpr double default_page_inches = 11.0;
-constexpr int32_t paper_margin = 60;          // 1/4 inch beside the printed width
-constexpr int32_t minimum_paper_width = 2040;  // 8.5 inches, in units across
-// A PNG is one image: cairo draws images up to 32767 pixels a side, and the
-// renderer allots at most this many bytes to one.
-constexpr int64_t picture_byte_limit = int64_t{1} << 28;
+constexpr int32_t paper_margin = 180;  // 1/4 inch beside the carriage, in units across
+constexpr int64_t picture_pixel_limit = int64_t{1} << 28;
 
 struct paper_size {
-    int32_t width;   // units across (1/240 inch)
+    int32_t width;   // units across (1/720 inch)
     int32_t length;  // units down (1/216 inch)
 };
 
@@ -68,13 +82,37 @@ struct write_result {
     int pages = 0;    // PDF pages written
 };
 
-// The whole paper as one 8-bit grey PNG.
-write_result write_png(const printout& paper, int dpi, const char* path);
+enum class picture_kind { png, pdf };
 
-// The paper cut into pages of `page_inches`, each page its own image at dpi;
-// page k holds the pixel rows from k * page_inches * dpi (rounded) up to the
-// next page's first row, so every row of the paper is on one page only.
-write_result write_pdf(const printout& paper, int dpi, double page_inches, const char* path);
-
-// How many pages write_pdf makes of the paper.
+// How many pages a PDF of the paper has.
 int pages_for(const printout& paper, double page_inches);
+
+// Whether the picture of the measured paper can be made: written, or
+// too_large with the reason and the resolution that would fit.
+write_result check_picture_size(const printout& measured, picture_kind kind, int dpi, double page_inches);
+
+// A picture being written: the paper's lines go in as the model settles
+// them, top to bottom, and the rows go out as they are done.
+struct picture;
+struct picture_closer {
+    void operator()(picture* p) const;
+};
+using picture_handle = std::unique_ptr<picture, picture_closer>;
+
+// Starts the picture of the paper that `measured` describes (its carriage,
+// its length) on `file`, which stays the caller's. A PNG is one 8-bit grey
+// image; a PDF has pages of `page_inches`, page k holding the pixel rows
+// from k * page_inches * dpi (rounded) up to the next page's first row, so
+// every row of the paper is on one page only.
+picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches,
+                             std::FILE* file);
+
+// Draws the dots of one settled line (all of one y, x ascending; lines come
+// in rising y) and writes out the rows above their reach.
+void add_line(picture& p, const dot* line, std::size_t count);
+
+// Writes the rest of the paper and ends the file (without closing it).
+write_result finish_picture(picture& p);
+
+// The whole paper of an interpreted stream (its dots) at once, into `path`.
+write_result write_picture(const printout& paper, picture_kind kind, int dpi, double page_inches, const char* path);

@@ -12,9 +12,13 @@
 //   LF                 10                 paper on by the line spacing, carriage to the left edge
 //   ESC K n1 n2 data   27 75 n1 n2 ...    bit image at 60 dots per inch, n1 + 256 * n2 column
 //                                         bytes follow, bit 7 the top pin
+//   ESC * 4 n1 n2 data 27 42 4 n1 n2 ...  bit image at 80 dots per inch, otherwise as ESC K: on
+//                                         the 8-inch line of an 80-column printer it carries
+//                                         the bands of 640 columns, 8 inches wide
 //   ESC @              27 64              initialize: settings back to power-on values
 //
-// Band header: ESC A 8, then LF (feed 1) or CR (feed 0), then ESC K n1 n2.
+// Band header: ESC A 8, then LF (feed 1) or CR (feed 0), then ESC K n1 n2
+// (ESC * 4 n1 n2 for a band squeezed onto the 8-inch line).
 // Page end: LF, ESC @.
 #pragma once
 
@@ -33,6 +37,14 @@ void send_zeros(int n);
 
 // ESC A 8, LF or CR, then the bit-image command for `density` announcing n columns.
 void send_band_header(int density, int feed, int n);
+
+// The 8-inch line of an 80-column printer, in 60-dpi columns.
+constexpr int narrow_line_columns = 480;
+
+// The band header for the carriage the print is for: a band wider than
+// the 8-inch line, on that line, is announced as ESC * 4 (80 dots per inch),
+// so that its n columns fit; every other band as send_band_header.
+void send_fitted_band_header(int density, int feed, int n);
 
 // LF, ESC @: closes every printout.
 void send_page_end();

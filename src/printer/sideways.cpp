@@ -35,7 +35,7 @@ int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, 
         return 0;
     }
     int inset = inset_for_depth(depth);
-    send_band_header(1, feed, line_length);
+    send_fitted_band_header(1, feed, line_length);  // 80 dpi on the 8-inch line
     send_zeros(inset);
     int i = 0;
     int16_t band_bytes[cell_width];

@@ -23,13 +23,25 @@ constexpr band_geometry geometries[] = {
     {8, 640, 0},    // size 3: 640 glyph columns, no fill
 };
 
+// The same rows on the 8-inch line of an 80-column printer, 480 columns:
+// size 1 keeps its margin and glyphs and drops the fill past column 480;
+// size 2's margin shrinks just enough for its glyphs to end at column 480;
+// size 3's 640 glyph columns cannot shrink, so its band goes as an 80-dpi
+// image (send_fitted_band_header), 8 inches wide.
+constexpr band_geometry narrow_geometries[] = {
+    {4, 480, 158},  // size 1: 320 glyph columns, 2 fill
+    {5, 480, 80},   // size 2: 400 glyph columns, no fill
+    {8, 640, 0},    // size 3: at 80 dots per inch
+};
+
 const band_geometry& geometry_for(int width)
 {
-    for (const band_geometry& g : geometries)
-        if (g.width == width)
-            return g;
+    const band_geometry* table = extension.narrow_carriage ? narrow_geometries : geometries;
+    for (int i = 0; i < 3; i++)
+        if (table[i].width == width)
+            return table[i];
     CHECK(width == 4 || width == 5 || width == 8);
-    return geometries[0];
+    return table[0];
 }
 
 // Four dots of a half glyph column, each made two pins high: dot 3 of the
@@ -91,7 +103,7 @@ const char* print_upright_band(const char* row, int density, int width, int uppe
         return nullptr;
     }
     const band_geometry& g = geometry_for(width);
-    send_band_header(density, feed, g.n);
+    send_fitted_band_header(density, feed, g.n);
     send_zeros(g.margin);
     int k = 0;
     for (; k < page_columns && row[k] != 0; k++) {

@@ -122,10 +122,52 @@ static bool has_picture_suffix(const char* name)
     return strcasecmp(suffix, ".png") == 0 || strcasecmp(suffix, ".pdf") == 0;
 }
 
+// Reads a decimal number of inches, "8" or "13.6" and the like, as tenths
+// of an inch; false for anything but digits with at most one point, or for
+// a finer fraction than tenths.
+static bool read_tenths(const char* text, int* tenths)
+{
+    int whole = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if ((whole = whole * 10 + (*p - '0')) > 1000)
+            return false;
+    if (p == text)
+        return false;
+    int fraction = 0;
+    if (*p == '.') {
+        p++;
+        if (*p >= '0' && *p <= '9')
+            fraction = *p++ - '0';
+        while (*p == '0')
+            p++;
+    }
+    if (*p != 0)
+        return false;
+    *tenths = whole * 10 + fraction;
+    return true;
+}
+
+// Reads the picture's resolution: decimal digits only, within the range
+// that tessaro-view takes.
+static bool read_preview_dpi(const char* text, int* dpi)
+{
+    int value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if ((value = value * 10 + (*p - '0')) > preview_dpi_highest)
+            return false;
+    if (p == text || *p != 0 || value < preview_dpi_lowest)
+        return false;
+    *dpi = value;
+    return true;
+}
+
 int parse_extension_options(int argc, char** argv)
 {
     extension = extension_options{};
     const char* printer_argument = nullptr;  // the last --printer, for the message
+    const char* preview_dpi_argument = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         if (!is_extension_option(argument))
@@ -163,6 +205,22 @@ int parse_extension_options(int argc, char** argv)
                 return 64;
             }
             extension.preview = value;
+        } else if ((value = value_of(argument, "preview-dpi")) != nullptr) {
+            if (!read_preview_dpi(value, &extension.preview_dpi)) {
+                extension.bad = argument;
+                extension.bad_reason = "needs a whole number of dots per inch from 30 to 1440";
+                return 64;
+            }
+            preview_dpi_argument = argument;
+        } else if ((value = value_of(argument, "carriage")) != nullptr) {
+            int tenths = 0;
+            if (!read_tenths(value, &tenths) || (tenths != 80 && tenths != 136)) {
+                extension.bad = argument;
+                extension.bad_reason = "names no carriage this program prints for: 8 (an 80-column printer) "
+                                       "or 13.6 (a 136-column one, the default)";
+                return 64;
+            }
+            extension.narrow_carriage = tenths == 80;
         } else if (std::strcmp(argument, "--printer") == 0) {
             extension.printer = true;
             extension.queue = nullptr;
@@ -177,7 +235,8 @@ int parse_extension_options(int argc, char** argv)
             extension.queue = value;
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
-                   std::strcmp(argument, "--pages") == 0) {
+                   std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
+                   std::strcmp(argument, "--preview-dpi") == 0) {
             extension.bad = argument;
             extension.bad_reason =
                 "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all";
@@ -199,6 +258,13 @@ int parse_extension_options(int argc, char** argv)
     if (extension.printer && extension.output != nullptr) {
         extension.bad = printer_argument;
         extension.bad_reason = "cannot be used together with --output: a print goes to a device or file, or through CUPS";
+        return 64;
+    }
+    // A resolution without a picture is a mistyped command, which must not
+    // print on the default printer instead.
+    if (preview_dpi_argument != nullptr && extension.preview == nullptr) {
+        extension.bad = preview_dpi_argument;
+        extension.bad_reason = "needs --preview=OUT.png or --preview=OUT.pdf beside it";
         return 64;
     }
     return 0;

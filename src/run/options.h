@@ -13,6 +13,10 @@ int parse_options(int argc, char** argv);
 // clamped to 0..38 however many digits there are.
 int16_t read_cut_count(const char* text);
 
+// The resolutions that tessaro-view takes, for --preview-dpi.
+constexpr int preview_dpi_lowest = 30;
+constexpr int preview_dpi_highest = 1440;
+
 // Reads every argument that begins with "--" and a letter into `extension`.
 // Returns 0 when all were understood, else 64 with `extension.bad` set.
 int parse_extension_options(int argc, char** argv);

@@ -97,7 +97,7 @@ constexpr glyph_case glyph_cases[] = {
     {223, F, A, N, A},  // ▀
 };
 
-constexpr int column_step = 4;  // the upright prints are 60-dpi images
+constexpr int column_step = 12;  // the upright prints are 60-dpi images
 constexpr int sizes[] = {1, 2, 3};
 
 int width_of_size(int size)

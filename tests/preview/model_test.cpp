@@ -32,6 +32,14 @@ std::vector<std::pair<int32_t, int32_t>> positions(const printout& paper)
     return out;
 }
 
+bytes repeat_stream(const bytes& piece, int times)
+{
+    bytes all;
+    for (int i = 0; i < times; i++)
+        all += piece;
+    return all;
+}
+
 struct placement_case {
     const char* name;
     bytes stream;
@@ -39,39 +47,47 @@ struct placement_case {
 };
 
 const placement_case placement_cases[] = {
-    {"esc_K_steps_4_units", esc({27, 'K', 3, 0, 0x80, 0x00, 0x01}), {{0, 0}, {8, 21}}},
+    {"esc_K_steps_12_units", esc({27, 'K', 3, 0, 0x80, 0x00, 0x01}), {{0, 0}, {24, 21}}},
     {"bit_7_is_the_top_pin", esc({27, 'K', 1, 0, 0xA5}), {{0, 0}, {0, 6}, {0, 15}, {0, 21}}},
-    {"esc_L_steps_2_units", esc({27, 'L', 2, 0, 0x80, 0x80}), {{0, 0}, {2, 0}}},
-    {"esc_Y_steps_2_units", esc({27, 'Y', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {4, 0}}},
-    {"esc_Z_steps_1_unit", esc({27, 'Z', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {2, 0}}},
-    {"mode_0_60_dpi", esc({27, '*', 0, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {4, 0}, {8, 0}}},
-    {"mode_1_120_dpi", esc({27, '*', 1, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {2, 0}, {4, 0}}},
-    {"mode_2_120_dpi", esc({27, '*', 2, 3, 0, 0x80, 0, 0x80}), {{0, 0}, {4, 0}}},
-    {"mode_3_240_dpi", esc({27, '*', 3, 3, 0, 0x80, 0, 0x80}), {{0, 0}, {2, 0}}},
-    {"mode_4_80_dpi", esc({27, '*', 4, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {3, 0}, {6, 0}}},
-    {"mode_5_72_dpi_nearest_unit", esc({27, '*', 5, 4, 0, 0x80, 0x80, 0x80, 0x80}), {{0, 0}, {3, 0}, {7, 0}, {10, 0}}},
-    {"mode_6_90_dpi_nearest_unit", esc({27, '*', 6, 4, 0, 0x80, 0x80, 0x80, 0x80}), {{0, 0}, {3, 0}, {5, 0}, {8, 0}}},
-    {"esc_caret_second_byte_is_pin_9", esc({27, '^', 0, 2, 0, 0x80, 0x80, 0x01, 0x7F}), {{0, 0}, {0, 24}, {4, 21}}},
-    {"esc_caret_120_dpi", esc({27, '^', 1, 2, 0, 0x80, 0, 0x80, 0}), {{0, 0}, {2, 0}}},
-    {"esc_question_gives_K_mode_3", esc({27, '?', 'K', 3, 27, 'K', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {2, 0}}},
-    {"head_moves_on_past_an_image", esc({27, 'K', 3, 0, 0, 0, 0, 27, 'L', 1, 0, 0x80}), {{12, 0}}},
-    {"head_moves_on_past_a_mode_5_image", esc({27, '*', 5, 3, 0, 0, 0, 0, 27, 'K', 1, 0, 0x80}), {{10, 0}}},
-    {"esc_dollar_in_sixtieths", esc({27, '$', 10, 0, 27, 'K', 1, 0, 0x80}), {{40, 0}}},
-    {"esc_dollar_counts_from_left_margin", esc({27, 'l', 2, 13, 27, '$', 1, 0, 27, 'K', 1, 0, 0x80}), {{52, 0}}},
-    {"esc_backslash_moves_back", esc({27, '$', 10, 0, 27, '\\', 0xFE, 0xFF, 27, 'K', 1, 0, 0x80}), {{36, 0}}},
+    {"esc_L_steps_6_units", esc({27, 'L', 2, 0, 0x80, 0x80}), {{0, 0}, {6, 0}}},
+    {"esc_Y_steps_6_units", esc({27, 'Y', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {12, 0}}},
+    {"esc_Z_steps_3_units", esc({27, 'Z', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {6, 0}}},
+    {"mode_0_60_dpi", esc({27, '*', 0, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {12, 0}, {24, 0}}},
+    {"mode_1_120_dpi", esc({27, '*', 1, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {6, 0}, {12, 0}}},
+    {"mode_2_120_dpi", esc({27, '*', 2, 3, 0, 0x80, 0, 0x80}), {{0, 0}, {12, 0}}},
+    {"mode_3_240_dpi", esc({27, '*', 3, 3, 0, 0x80, 0, 0x80}), {{0, 0}, {6, 0}}},
+    {"mode_4_80_dpi", esc({27, '*', 4, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {9, 0}, {18, 0}}},
+    {"mode_5_72_dpi", esc({27, '*', 5, 4, 0, 0x80, 0x80, 0x80, 0x80}), {{0, 0}, {10, 0}, {20, 0}, {30, 0}}},
+    {"mode_6_90_dpi", esc({27, '*', 6, 4, 0, 0x80, 0x80, 0x80, 0x80}), {{0, 0}, {8, 0}, {16, 0}, {24, 0}}},
+    {"mode_7_144_dpi_prints_neighbouring_dots", esc({27, '*', 7, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {5, 0}, {10, 0}}},
+    {"esc_question_gives_Y_mode_7", esc({27, '?', 'Y', 7, 27, 'Y', 2, 0, 0x80, 0x80}), {{0, 0}, {5, 0}}},
+    // Each one-column image moves the head by exactly its column.
+    {"sixty_mode_5_columns_make_five_sixths_of_an_inch", repeat_stream(esc({27, '*', 5, 1, 0, 0}), 60) +
+         esc({27, 'K', 1, 0, 0x80}), {{600, 0}}},
+    {"one_column_images_of_every_density_add_up",
+     esc({27, '*', 4, 1, 0, 0, 27, '*', 6, 1, 0, 0, 27, '*', 7, 1, 0, 0, 27, 'Z', 1, 0, 0, 27, 'K', 1, 0, 0x80}),
+     {{9 + 8 + 5 + 3, 0}}},
+    {"esc_caret_second_byte_is_pin_9", esc({27, '^', 0, 2, 0, 0x80, 0x80, 0x01, 0x7F}), {{0, 0}, {0, 24}, {12, 21}}},
+    {"esc_caret_120_dpi", esc({27, '^', 1, 2, 0, 0x80, 0, 0x80, 0}), {{0, 0}, {6, 0}}},
+    {"esc_question_gives_K_mode_3", esc({27, '?', 'K', 3, 27, 'K', 3, 0, 0x80, 0, 0x80}), {{0, 0}, {6, 0}}},
+    {"head_moves_on_past_an_image", esc({27, 'K', 3, 0, 0, 0, 0, 27, 'L', 1, 0, 0x80}), {{36, 0}}},
+    {"head_moves_on_past_a_mode_5_image", esc({27, '*', 5, 3, 0, 0, 0, 0, 27, 'K', 1, 0, 0x80}), {{30, 0}}},
+    {"esc_dollar_in_sixtieths", esc({27, '$', 10, 0, 27, 'K', 1, 0, 0x80}), {{120, 0}}},
+    {"esc_dollar_counts_from_left_margin", esc({27, 'l', 2, 13, 27, '$', 1, 0, 27, 'K', 1, 0, 0x80}), {{156, 0}}},
+    {"esc_backslash_moves_back", esc({27, '$', 10, 0, 27, '\\', 0xFE, 0xFF, 27, 'K', 1, 0, 0x80}), {{108, 0}}},
     {"cr_returns_the_head", esc({27, 'K', 1, 0, 0x80, 13, 27, 'K', 1, 0, 0x01}), {{0, 0}, {0, 21}}},
-    {"cr_returns_to_the_left_margin", esc({27, 'l', 3, 13, 27, 'K', 1, 0, 0x80}), {{72, 0}}},
-    {"ht_power_on_stops_every_8_cells", esc({9, 27, 'K', 1, 0, 0x80}), {{192, 0}}},
-    {"ht_to_stops_of_esc_D", esc({27, 'D', 5, 12, 0, 9, 9, 27, 'K', 1, 0, 0x80}), {{288, 0}}},
-    {"printable_characters_move_a_cell", "AB" + esc({27, 'K', 1, 0, 0x80}), {{48, 0}}},
-    {"backspace_moves_back_a_cell", "AB" + esc({8, 27, 'K', 1, 0, 0x80}), {{24, 0}}},
-    {"text_past_right_margin_starts_a_line", esc({27, 'Q', 2}) + "abc" + esc({27, 'K', 1, 0, 0x80}), {{24, 36}}},
-    {"esc_f_skips_columns", esc({27, 'f', 0, 3, 27, 'K', 1, 0, 0x80}), {{72, 0}}},
-    {"mode_2_leaves_out_a_dot_after_a_dot", esc({27, 'Y', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {4, 0}}},
-    {"mode_3_leaves_out_a_dot_after_a_dot", esc({27, 'Z', 3, 0, 0xC0, 0x40, 0x40}), {{0, 0}, {0, 3}, {2, 3}}},
-    {"mode_1_prints_neighbouring_dots", esc({27, 'L', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {2, 0}, {4, 0}}},
+    {"cr_returns_to_the_left_margin", esc({27, 'l', 3, 13, 27, 'K', 1, 0, 0x80}), {{216, 0}}},
+    {"ht_power_on_stops_every_8_cells", esc({9, 27, 'K', 1, 0, 0x80}), {{576, 0}}},
+    {"ht_to_stops_of_esc_D", esc({27, 'D', 5, 12, 0, 9, 9, 27, 'K', 1, 0, 0x80}), {{864, 0}}},
+    {"printable_characters_move_a_cell", "AB" + esc({27, 'K', 1, 0, 0x80}), {{144, 0}}},
+    {"backspace_moves_back_a_cell", "AB" + esc({8, 27, 'K', 1, 0, 0x80}), {{72, 0}}},
+    {"text_past_right_margin_starts_a_line", esc({27, 'Q', 2}) + "abc" + esc({27, 'K', 1, 0, 0x80}), {{72, 36}}},
+    {"esc_f_skips_columns", esc({27, 'f', 0, 3, 27, 'K', 1, 0, 0x80}), {{216, 0}}},
+    {"mode_2_leaves_out_a_dot_after_a_dot", esc({27, 'Y', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {12, 0}}},
+    {"mode_3_leaves_out_a_dot_after_a_dot", esc({27, 'Z', 3, 0, 0xC0, 0x40, 0x40}), {{0, 0}, {0, 3}, {6, 3}}},
+    {"mode_1_prints_neighbouring_dots", esc({27, 'L', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {6, 0}, {12, 0}}},
     {"nothing_right_of_the_right_margin", esc({27, 'Q', 1, 27, 'K', 8, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
-     {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}}},
+     {{0, 0}, {12, 0}, {24, 0}, {36, 0}, {48, 0}, {60, 0}}},
     {"text_settings_skipped_by_length",
      esc({27, 'x', 1, 27, 'U', 1, 27, 't', 1, 27, 'R', 3, 27, 'P', 27, 'M', 18, 27, 'e', 0, 4, 27, ':', 0, 0, 0, 27,
           '&', 0, 65, 65}) +
@@ -156,8 +172,8 @@ TEST(model, a_band_struck_again_after_cr_counts_two_strikes)
     ASSERT_EQ(paper.dots.size(), 4u);
     EXPECT_EQ(strikes_at(paper, 0, top), 3);
     EXPECT_EQ(strikes_at(paper, 0, top + 21), 2);
-    EXPECT_EQ(strikes_at(paper, 4, top + 9), 2);
-    EXPECT_EQ(strikes_at(paper, 4, top + 12), 2);
+    EXPECT_EQ(strikes_at(paper, 12, top + 9), 2);
+    EXPECT_EQ(strikes_at(paper, 12, top + 12), 2);
     EXPECT_EQ(strikes_at(paper, 4, top + 15), 0);
 }
 
@@ -240,17 +256,16 @@ TEST_P(bad_stream, reported_at_its_offset_and_rendered_on)
 INSTANTIATE_TEST_SUITE_P(model, bad_stream, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(model, adjacent_and_margin_losses_are_reported)
+TEST(model, adjacent_losses_are_reported_and_margin_losses_counted)
 {
     printout paper = interpret_stream(esc({13, 27, 'Z', 3, 0, 0x80, 0x80, 0x80, 27, 'Q', 1, 13, 27, 'K', 8, 0}) +
                                       std::string(8, '\x01'));
-    ASSERT_EQ(paper.reports.size(), 2u);
+    ASSERT_EQ(paper.reports.size(), 1u);
     EXPECT_EQ(paper.reports[0].offset, 1u);
     EXPECT_EQ(paper.reports[0].excerpt, "1B 5A 03 00");
     EXPECT_NE(paper.reports[0].what.find("1 dots follow a dot"), std::string::npos) << paper.reports[0].what;
-    EXPECT_EQ(paper.reports[1].offset, 12u);
-    EXPECT_EQ(paper.reports[1].excerpt, "1B 4B 08 00");
-    EXPECT_NE(paper.reports[1].what.find("2 columns with dots"), std::string::npos) << paper.reports[1].what;
+    // The right margin at 1/10 inch: the columns at 1/10 and 7/60 inch are past it.
+    EXPECT_EQ(paper.dots_past_margin, 2u);
 }
 
 TEST(model, printable_characters_are_counted_not_drawn)
@@ -276,18 +291,36 @@ bytes mixed_stream()
     return s;
 }
 
+// The stream in pieces of `piece` bytes, its settled lines taken as they
+// come, as tessaro-view takes them.
+printout fed_in_pieces(const bytes& s, std::size_t piece, const model_limits& limits = {})
+{
+    model_handle m = start_model(limits);
+    std::vector<dot> dots;
+    settled_line line;
+    const auto* data = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t at = 0; at < s.size() && !model_stopped(*m);) {
+        at += feed_model(*m, data + at, std::min(piece, s.size() - at));
+        while (take_line(*m, &line))
+            line_dots(line, dots);
+    }
+    printout p = finish_model(*m);
+    while (take_line(*m, &line))
+        line_dots(line, dots);
+    p.dots = std::move(dots);
+    return p;
+}
+
 TEST(model, pieces_of_any_size_give_the_same_printout)
 {
     bytes s = mixed_stream();
     printout whole = interpret_stream(s);
     ASSERT_FALSE(whole.reports.empty());
     for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
-        model_handle m = start_model();
-        for (std::size_t at = 0; at < s.size(); at += piece)
-            feed_model(*m, reinterpret_cast<const unsigned char*>(s.data()) + at, std::min(piece, s.size() - at));
-        printout p = finish_model(*m);
-        EXPECT_EQ(triples(whole), triples(p)) << "pieces of " << piece;
-        ASSERT_EQ(whole.reports.size(), p.reports.size()) << "pieces of " << piece;
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        printout p = fed_in_pieces(s, piece);
+        EXPECT_EQ(triples(whole), triples(p));
+        ASSERT_EQ(whole.reports.size(), p.reports.size());
         for (std::size_t i = 0; i < p.reports.size(); i++) {
             EXPECT_EQ(whole.reports[i].offset, p.reports[i].offset);
             EXPECT_EQ(whole.reports[i].excerpt, p.reports[i].excerpt);
@@ -297,19 +330,79 @@ TEST(model, pieces_of_any_size_give_the_same_printout)
     }
 }
 
+// A line is handed over once the head stands more than an inch below it,
+// and not before: the head may still come back to it until then.
+TEST(model, a_line_settles_an_inch_above_the_lowest_head_line)
+{
+    model_handle m = start_model();
+    bytes start = esc({27, '3', 1, 27, 'K', 1, 0, 0x80});  // 1/216-inch spacing, one dot
+    auto feed = [&m](const bytes& b) {
+        std::size_t took = feed_model(*m, reinterpret_cast<const unsigned char*>(b.data()), b.size());
+        EXPECT_EQ(took, b.size());
+    };
+    feed(start);
+    settled_line line;
+    for (int feeds = 1; feeds <= reverse_feed_limit; feeds++) {
+        feed("\n");
+        ASSERT_FALSE(take_line(*m, &line)) << "after " << feeds << " line feeds";
+    }
+    feed("\n");
+    ASSERT_TRUE(take_line(*m, &line));
+    std::vector<dot> dots;
+    line_dots(line, dots);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0].y, top);
+    EXPECT_FALSE(take_line(*m, &line)) << "a line is handed over once";
+}
+
+TEST(model, esc_j_goes_back_an_inch_above_the_lowest_line_at_most)
+{
+    bytes dot_here = esc({27, 'K', 1, 0, 0x80});
+    // Down 2 inches, back 200/216 inch, then back 255/216 inch three times.
+    printout paper = interpret_stream(esc({27, 'J', 216, 27, 'J', 216}) + esc({27, 'j', 200, 27, 'j', 255}) +
+                                      esc({27, 'j', 255, 27, 'j', 255}) + dot_here);
+    ASSERT_EQ(paper.dots.size(), 1u);
+    EXPECT_EQ(paper.dots[0].y, top + 2 * 216 - reverse_feed_limit);
+    ASSERT_EQ(paper.reports.size(), 3u);  // the first reverse feed stays within the inch
+    EXPECT_NE(paper.reports[0].what.find("more than an inch"), std::string::npos) << paper.reports[0].what;
+    EXPECT_EQ(paper.reports[0].offset, 9u);
+}
+
+// The carriage is as wide as the limits say: a 60-dpi band of 640 columns
+// (10 2/3 inches) on an 8-inch carriage keeps its first 480 columns; the
+// pins of the rest are counted, not reported.
+TEST(model, dots_past_the_carriage_are_left_out_and_counted)
+{
+    model_limits eight_inches;
+    eight_inches.carriage = 8 * units_across_per_inch;
+    bytes band = esc({27, 'K', 128, 2}) + std::string(640, '\x81');
+    printout paper = interpret_stream(band, eight_inches);
+    EXPECT_EQ(paper.dots.size(), 2u * 480);
+    EXPECT_EQ(paper.dots_past_margin, 2u * 160);
+    EXPECT_EQ(widest_column(paper), 479 * 12 + 1);
+    EXPECT_TRUE(paper.reports.empty());
+    EXPECT_EQ(paper.carriage, eight_inches.carriage);
+    // ESC Q sets a right margin inside the carriage, never past it.
+    printout narrower = interpret_stream(esc({27, 'Q', 100}) + band, eight_inches);
+    EXPECT_EQ(narrower.dots.size(), 2u * 480);
+    printout margin = interpret_stream(esc({27, 'Q', 40}) + band, eight_inches);
+    EXPECT_EQ(margin.dots.size(), 2u * 240);
+    EXPECT_EQ(margin.dots_past_margin, 2u * 400);
+}
+
 // ---- Bounds -------------------------------------------------------------
 
 // Everything a printout promises, whatever the stream was.
 void expect_sound(const printout& paper, const model_limits& limits = {})
 {
-    EXPECT_LE(paper.dots.size(), limits.dot_positions);
     EXPECT_LE(paper.reports.size(), report_limit);
+    EXPECT_LE(paper.paper_end, limits.paper_length + top_of_form_depth);
     for (std::size_t i = 0; i < paper.dots.size(); i++) {
         const dot& d = paper.dots[i];
         ASSERT_GE(d.x, 0);
-        ASSERT_LT(d.x, carriage_width);
+        ASSERT_LT(d.x, limits.carriage);
         ASSERT_GE(d.y, 0);
-        ASSERT_LE(d.y, limits.paper_length + 8 * pin_pitch);
+        ASSERT_LE(d.y, limits.paper_length);
         ASSERT_GE(d.strikes, 1);
         if (i > 0) {
             ASSERT_TRUE(paper.dots[i - 1].y < d.y || (paper.dots[i - 1].y == d.y && paper.dots[i - 1].x < d.x));
@@ -347,37 +440,36 @@ TEST(model_bounds, random_image_data_with_commands_mixed_in)
     expect_sound(interpret_stream(s));
 }
 
-bytes black_band(int columns)
-{
-    return esc({27, 'K', columns % 256, columns / 256}) + std::string(static_cast<std::size_t>(columns), '\xFF') +
-           "\n";
-}
-
-TEST(model_bounds, dot_positions_stop_at_the_limit)
+TEST(model_bounds, the_stream_is_read_up_to_its_length_limit)
 {
     model_limits small;
-    small.dot_positions = 5000;
-    bytes s = esc({27, 'A', 8});
-    for (int i = 0; i < 100; i++)
-        s += black_band(640);
-    printout paper = interpret_stream(s, small);
-    EXPECT_TRUE(paper.stopped);
-    EXPECT_EQ(paper.dots.size(), 5000u);
-    ASSERT_FALSE(paper.reports.empty());
-    EXPECT_NE(paper.reports.back().what.find("distinct dot positions"), std::string::npos);
-    expect_sound(paper, small);
+    small.stream_length = 1000;
+    bytes s = esc({27, 'K', 1, 0, 0x80}) + std::string(5000, '\0');
+    model_handle m = start_model(small);
+    std::size_t took = feed_model(*m, reinterpret_cast<const unsigned char*>(s.data()), s.size());
+    EXPECT_EQ(took, 1000u) << "no byte past the limit is taken";
+    EXPECT_TRUE(model_stopped(*m));
+    printout paper = finish_model(*m);
+    EXPECT_EQ(paper.bytes_taken, 1000u);
+    ASSERT_EQ(paper.reports.size(), 1u);
+    EXPECT_EQ(paper.reports[0].offset, 1000u);
+    EXPECT_NE(paper.reports[0].what.find("longer than"), std::string::npos) << paper.reports[0].what;
 }
 
-TEST(model_bounds, the_default_limit_holds_for_a_stream_past_it)
+// The bottom pin of the head is on the paper too: with the head a line
+// above the limit, a band's ninth-pin dots would land past it, so the model
+// stops instead (a fuzzer's finding, 30 inches of paper).
+TEST(model_bounds, no_dot_lands_past_the_paper_length)
 {
-    // 816 columns at 60 dpi fill the 13.6-inch carriage: 6528 positions a band.
-    bytes s = esc({27, 'A', 8});
-    for (std::size_t i = 0; i * 816 * 8 <= dot_position_limit + 816 * 8; i++)
-        s += black_band(816);
-    printout paper = interpret_stream(s);
+    model_limits thirty_inches;
+    thirty_inches.paper_length = 30 * units_down_per_inch;
+    bytes found = esc({0x1b, 0x41, 0x6f, 0x0c, 0x0c, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x1b, 0x41, 0x08, 0x0a, 0x1b,
+                       0x4b, 0x12, 0x00, 0xff});
+    printout paper = interpret_stream(found, thirty_inches);
+    expect_sound(paper, thirty_inches);
     EXPECT_TRUE(paper.stopped);
-    EXPECT_EQ(paper.dots.size(), dot_position_limit);
-    expect_sound(paper);
+    ASSERT_FALSE(paper.reports.empty());
+    EXPECT_NE(paper.reports[0].what.find("30 inches"), std::string::npos) << paper.reports[0].what;
 }
 
 TEST(model_bounds, paper_stops_at_its_length_limit)
@@ -400,15 +492,15 @@ TEST(model_bounds, line_feeds_without_spacing_go_nowhere_and_end)
     EXPECT_EQ(paper.dots[0].y, top);
 }
 
-TEST(model_bounds, strike_counts_stop_at_65535)
+TEST(model_bounds, strike_counts_stop_at_their_limit)
 {
     bytes once = esc({27, 'K', 1, 0, 0x80, 13});
     bytes s;
-    for (int i = 0; i < 70000; i++)
+    for (int i = 0; i < most_strikes + 10; i++)
         s += once;
     printout paper = interpret_stream(s);
     ASSERT_EQ(paper.dots.size(), 1u);
-    EXPECT_EQ(paper.dots[0].strikes, 65535);
+    EXPECT_EQ(paper.dots[0].strikes, most_strikes);
 }
 
 TEST(model_bounds, reports_past_the_limit_are_counted)

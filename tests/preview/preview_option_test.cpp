@@ -64,6 +64,24 @@ TEST_F(preview_option, picture_shows_the_stream_that_the_print_sends)
     EXPECT_EQ(read_file(folder + "/both.prn"), read_file(folder + "/plain.prn"));
 }
 
+// The print's carriage and the resolution asked for reach tessaro-view: the
+// picture is the one it makes of the stream with the same --carriage and
+// --dpi, and differs from the one of its defaults.
+TEST_F(preview_option, the_carriage_and_the_resolution_are_passed_on)
+{
+    preview_run r = run_tessaro(folder, "box.txt -3 --carriage=8 --preview-dpi=100 --output=narrow.prn "
+                                        "--preview=narrow.png");
+    ASSERT_EQ(r.exit_code, 7) << r.errors;
+    // No warning: only the closing line.
+    EXPECT_EQ(r.errors.rfind("tessaro: printed ", 0), 0u) << r.errors;
+    EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;
+    std::string view = "cd '" + folder + "' && " + std::string(TESSARO_VIEW_PATH);
+    ASSERT_EQ(run_command(view + " --carriage=8 --dpi=100 narrow.prn viewed.png 2>/dev/null"), 0);
+    ASSERT_EQ(run_command(view + " narrow.prn default.png 2>/dev/null"), 0);
+    EXPECT_EQ(read_file(folder + "/narrow.png"), read_file(folder + "/viewed.png"));
+    EXPECT_NE(read_file(folder + "/narrow.png"), read_file(folder + "/default.png"));
+}
+
 TEST_F(preview_option, a_preview_alone_opens_no_printer)
 {
     // With no printer device on the machine a print fails (74); a preview

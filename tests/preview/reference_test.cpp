@@ -66,7 +66,7 @@ std::string image_postscript()
 }
 
 // The dots the image makes at `dpi` across: each cell is dpi / 60 device
-// columns of 240 / dpi units, and one pin row.
+// columns of 720 / dpi units, and one pin row.
 std::set<std::pair<int32_t, int32_t>> image_dots(int dpi)
 {
     std::set<std::pair<int32_t, int32_t>> dots;
@@ -76,7 +76,7 @@ std::set<std::pair<int32_t, int32_t>> image_dots(int dpi)
         for (int col = 0; col < image_columns; col++)
             if (image_black(row, col))
                 for (int j = 0; j < per_cell; j++)
-                    dots.emplace(col * 4 + j * step, row * pin_pitch);
+                    dots.emplace(col * 12 + j * step, row * pin_pitch);
     return dots;
 }
 

@@ -3,6 +3,7 @@
 // open with the expected count and size and hold the same print as the PNG
 // with nothing lost or doubled at the page breaks.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,16 @@ raster whole_paper(const printout& p, int dpi)
     return ink_of(p, dpi, 0, static_cast<int>(pixels_down(p.paper_end, dpi)));
 }
 
+write_result write_png(const printout& p, int dpi, const char* path)
+{
+    return write_picture(p, picture_kind::png, dpi, default_page_inches, path);
+}
+
+write_result write_pdf(const printout& p, int dpi, double page_inches, const char* path)
+{
+    return write_picture(p, picture_kind::pdf, dpi, page_inches, path);
+}
+
 // The inked pixels' box and the ink in it.
 struct ink_box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -70,63 +81,70 @@ ink_box box_of(const raster& r)
 TEST(render, a_double_strike_is_darker_than_a_single_one)
 {
     const int32_t y = 100;
-    printout p = paper_with({{y, 0, 1}, {y, 400, 2}}, 300);
+    printout p = paper_with({{y, 0, 1}, {y, 1200, 2}}, 300);
     raster r = whole_paper(p, 720);
     auto centre = [&](int32_t x) {
-        return r.at(static_cast<int>((paper_margin + x) * 720 / 240), static_cast<int>(y * 720 / 216));
+        return r.at(static_cast<int>(paper_margin + x), static_cast<int>(y * 720 / 216));
     };
     EXPECT_GT(centre(0), 150);
     EXPECT_LT(centre(0), 230);
-    EXPECT_GT(centre(400), centre(0) + 20);
+    EXPECT_GT(centre(1200), centre(0) + 20);
     EXPECT_EQ(r.at(0, 0), 0) << "bare paper has no ink";
 }
 
-TEST(render, a_dot_is_round_and_a_sixtieth_of_an_inch_across)
+TEST(render, a_dot_is_round_and_a_pin_across)
 {
-    printout p = paper_with({{108, 120, 1}}, 300);
-    for (int dpi : {360, 720, 1440}) {
+    printout p = paper_with({{108, 360, 1}}, 300);
+    for (int dpi : {240, 360, 720, 1440}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
         ink_box b = box_of(whole_paper(p, dpi));
         int across = b.right - b.left + 1;
         int down = b.bottom - b.top + 1;
-        EXPECT_NEAR(across, dpi / 60.0, 2) << dpi << " dpi";
-        EXPECT_NEAR(down, across, 1) << dpi << " dpi";
+        EXPECT_NEAR(across, dpi / 72.0, 2);
+        EXPECT_NEAR(down, across, 1);
     }
 }
 
-// Neighbouring pins overlap and neighbouring 60-dpi columns touch, as on
-// paper, so lines print without white between their dots.
-TEST(render, neighbouring_dots_leave_no_white_between_them)
+// The dots of neighbouring pins (1/72 inch apart) touch, as do the columns
+// of a 120-dpi image; those of a 60-dpi image (1/60 inch apart) stand a
+// little apart, as on paper.
+TEST(render, dots_touch_at_the_pin_pitch_and_stand_apart_at_60_dpi)
 {
-    printout column = paper_with({{100, 0, 1}, {103, 0, 1}}, 300);
-    raster r = whole_paper(column, 720);
-    int x = paper_margin * 3;
-    for (int y = 100 * 720 / 216; y <= 103 * 720 / 216; y++)
-        EXPECT_GT(r.at(x, y), 100) << "between two pins at row " << y;
-    printout row = paper_with({{100, 0, 1}, {100, 4, 1}}, 300);
-    raster s = whole_paper(row, 720);
-    int y = 100 * 720 / 216;
-    for (int x2 = paper_margin * 3; x2 <= (paper_margin + 4) * 3; x2++)
-        EXPECT_GT(s.at(x2, y), 30) << "between two columns at pixel " << x2;
+    const int dpi = 720;
+    raster pins = whole_paper(paper_with({{100, 0, 1}, {103, 0, 1}}, 300), dpi);
+    for (int y = 100 * dpi / 216; y <= 103 * dpi / 216; y++)
+        EXPECT_GT(pins.at(paper_margin, y), 100) << "between two pins at row " << y;
+    const int row = 100 * dpi / 216;
+    raster at_120 = whole_paper(paper_with({{100, 0, 1}, {100, 6, 1}}, 300), dpi);
+    for (int x = paper_margin; x <= paper_margin + 6; x++)
+        EXPECT_GT(at_120.at(x, row), 100) << "between two 120-dpi columns at pixel " << x;
+    raster at_60 = whole_paper(paper_with({{100, 0, 1}, {100, 12, 1}}, 300), dpi);
+    EXPECT_EQ(at_60.at(paper_margin + 6, row), 0) << "paper between two 60-dpi columns";
+    EXPECT_GT(at_60.at(paper_margin + 4, row), 0);
 }
 
-// At the default resolution every column position of a 9-pin printer and
-// every pin row is a whole number of pixels: a dot one unit further right
-// is the same picture three pixels on, one pin lower the same ten pixels down.
-TEST(render, positions_are_exact_at_the_default_resolution)
+// At 720 dpi every column position of a 9-pin printer and every pin row is
+// a whole number of pixels: a dot one unit further right is the same
+// picture a pixel on, one pin lower the same ten pixels down. At the
+// default resolution so is every column of 240 dpi (three units).
+TEST(render, positions_are_exact_at_720_and_at_240_dpi)
 {
-    ASSERT_EQ(default_dpi, 720);
-    raster base = whole_paper(paper_with({{99, 100, 1}}, 300), default_dpi);
-    raster right = whole_paper(paper_with({{99, 101, 1}}, 300), default_dpi);
-    raster down = whole_paper(paper_with({{102, 100, 1}}, 300), default_dpi);
-    ink_box b = box_of(base);
-    ASSERT_GT(b.total, 0);
-    for (int y = b.top; y <= b.bottom; y++)
-        for (int x = b.left; x <= b.right; x++) {
-            ASSERT_EQ(base.at(x, y), right.at(x + 3, y)) << x << "," << y;
-            ASSERT_EQ(base.at(x, y), down.at(x, y + 10)) << x << "," << y;
-        }
-    EXPECT_EQ(box_of(right).total, b.total);
-    EXPECT_EQ(box_of(down).total, b.total);
+    struct exact_case {
+        int dpi;
+        int32_t across, down;  // units the dot moves
+        int columns, rows;     // pixels the picture moves
+    } cases[] = {{720, 1, 0, 1, 0}, {720, 0, 3, 0, 10}, {240, 3, 0, 1, 0}, {240, 12, 0, 4, 0}, {240, 9, 0, 3, 0}};
+    for (const exact_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.across << " across, " << c.down << " down");
+        raster base = whole_paper(paper_with({{99, 300, 1}}, 300), c.dpi);
+        raster moved = whole_paper(paper_with({{99 + c.down, static_cast<int16_t>(300 + c.across), 1}}, 300), c.dpi);
+        ink_box b = box_of(base);
+        ASSERT_GT(b.total, 0);
+        for (int y = b.top; y <= b.bottom; y++)
+            for (int x = b.left; x <= b.right; x++)
+                ASSERT_EQ(base.at(x, y), moved.at(x + c.columns, y + c.rows)) << x << "," << y;
+        EXPECT_EQ(box_of(moved).total, b.total);
+    }
 }
 
 TEST(render, bands_of_rows_add_up_to_the_whole)
@@ -151,12 +169,38 @@ TEST(render, bands_of_rows_add_up_to_the_whole)
     }
 }
 
-TEST(render, paper_is_at_least_letter_wide_and_as_wide_as_the_print)
+// The paper is the carriage and a quarter inch on either side, whatever
+// the print: the picture shows what fits on the line.
+TEST(render, paper_is_as_wide_as_the_carriage)
 {
-    EXPECT_EQ(measure_paper(paper_with({{36, 10, 1}}, 400)).width, minimum_paper_width);
-    paper_size wide = measure_paper(paper_with({{36, 2559, 1}}, 400));
-    EXPECT_EQ(wide.width, paper_margin + 2560 + paper_margin);
-    EXPECT_EQ(wide.length, 400);
+    printout narrow = paper_with({{36, 10, 1}}, 400);
+    narrow.carriage = 8 * units_across_per_inch;
+    EXPECT_EQ(measure_paper(narrow).width, 8 * units_across_per_inch + 2 * paper_margin);
+    printout wide = paper_with({{36, 10, 1}}, 400);
+    EXPECT_EQ(measure_paper(wide).width, wide_carriage + 2 * paper_margin);
+    EXPECT_EQ(measure_paper(wide).length, 400);
+    EXPECT_EQ(pixels_across(measure_paper(wide), 240), 3384);  // 14.1 inches
+}
+
+// A 60-dpi band of 640 columns (10 2/3 inches) on an 8-inch carriage: the
+// picture is 8.5 inches wide, its first 480 columns are drawn up to the
+// margin, and nothing lies right of it.
+TEST(render, dots_past_the_carriage_are_not_drawn)
+{
+    model_limits eight_inches;
+    eight_inches.carriage = 8 * units_across_per_inch;
+    printout p = interpret_stream(esc({27, 'K', 128, 2}) + std::string(640, '\xFF'), eight_inches);
+    raster r = whole_paper(p, 720);
+    ASSERT_EQ(r.width, 8 * 720 + 2 * paper_margin);
+    const int margin_column = paper_margin + 8 * 720;
+    const int last_dot = paper_margin + 479 * 12;
+    const int pin_row = 36 * 720 / 216;
+    EXPECT_GT(r.at(last_dot, pin_row), 150) << "the last column before the margin";
+    EXPECT_GT(r.at(paper_margin, pin_row), 150) << "the first column";
+    for (int y = 0; y < r.height; y++)
+        for (int x = margin_column; x < r.width; x++)
+            ASSERT_EQ(r.at(x, y), 0) << "ink right of the margin at " << x << "," << y;
+    EXPECT_EQ(p.dots_past_margin, 160u * 8);
 }
 
 // ---- Files ----------------------------------------------------------------
@@ -228,18 +272,30 @@ TEST(render_files, png_opens_with_the_paper_size)
     ASSERT_EQ(w.status, write_status::written) << w.why;
     raster r = read_png(folder + "/tall.png");
     ASSERT_GT(r.width, 0) << "the PNG does not open";
-    EXPECT_EQ(r.width, 850);
+    EXPECT_EQ(r.width, 1410);  // 14.1 inches
     EXPECT_EQ(r.height, pixels_down(p.paper_end, dpi));
     EXPECT_EQ(r.at(0, 0), 255);
-    EXPECT_LT(r.at(paper_margin * dpi / 240, 36 * dpi / 216), 160) << "the first dot is missing";
+    EXPECT_LT(r.at(paper_margin * dpi / 720, 36 * dpi / 216), 160) << "the first dot is missing";
 }
 
-TEST(render_files, png_too_large_for_one_picture_is_refused)
+TEST(render_files, a_picture_past_the_pixel_limit_is_refused_before_it_is_written)
 {
+    std::string folder = temporary_folder("too-large");
     printout p = paper_with({{36, 0, 1}}, 200 * units_down_per_inch);
-    write_result w = write_png(p, 720, "/nonexistent-folder/never.png");
-    EXPECT_EQ(w.status, write_status::too_large);
-    EXPECT_NE(w.why.find("PDF"), std::string::npos);
+    for (picture_kind kind : {picture_kind::png, picture_kind::pdf}) {
+        SCOPED_TRACE(kind == picture_kind::png ? "png" : "pdf");
+        std::string path = folder + "/never";
+        write_result w = write_picture(p, kind, 720, default_page_inches, path.c_str());
+        EXPECT_EQ(w.status, write_status::too_large);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        // The message names the highest resolution that fits.
+        int fits = 0;
+        std::size_t at = w.why.find("--dpi=");
+        ASSERT_NE(at, std::string::npos) << w.why;
+        fits = std::atoi(w.why.c_str() + at + 6);
+        EXPECT_EQ(check_picture_size(p, kind, fits, default_page_inches).status, write_status::written) << w.why;
+        EXPECT_EQ(check_picture_size(p, kind, fits + 1, default_page_inches).status, write_status::too_large);
+    }
 }
 
 TEST(render_files, pdf_pages_have_the_count_and_size_asked_for)
@@ -253,7 +309,7 @@ TEST(render_files, pdf_pages_have_the_count_and_size_asked_for)
         double inches;
         int pages;
         const char* size;
-    } cases[] = {{11, 2, "612 x 792 pts"}, {12, 2, "612 x 864 pts"}, {6, 3, "612 x 432 pts"}};
+    } cases[] = {{11, 2, "1015.2 x 792 pts"}, {12, 2, "1015.2 x 864 pts"}, {6, 3, "1015.2 x 432 pts"}};
     for (const auto& c : cases) {
         std::string pdf = folder + "/tall-" + std::to_string(c.pages) + ".pdf";
         write_result w = write_pdf(p, 100, c.inches, pdf.c_str());
@@ -280,7 +336,7 @@ TEST(render_files, pdf_pages_laid_end_to_end_are_the_png)
         GTEST_SKIP() << "pdftocairo or pdftoppm not found: install the Debian package poppler-utils to run this check";
     std::string folder = temporary_folder("pdf-pages");
     printout p = tall_print();
-    const int dpi = 144;
+    const int dpi = default_dpi;
     const int page_rows = 11 * dpi;
     ASSERT_EQ(write_png(p, dpi, (folder + "/tall.png").c_str()).status, write_status::written);
     ASSERT_EQ(write_pdf(p, dpi, 11.0, (folder + "/tall.pdf").c_str()).status, write_status::written);
@@ -312,11 +368,17 @@ TEST(render_files, pdf_pages_laid_end_to_end_are_the_png)
         EXPECT_NEAR(static_cast<double>(splash_ink), static_cast<double>(png_ink), png_ink * 0.02)
             << "page " << page + 1;
     }
-    // The dots on the perforation show on both pages.
+    // The dots on the perforation show on both pages: their centres lie on
+    // the corner of a pixel, which the dot shares with the pixels beside it.
+    raster first = read_png(folder + "/cairo-1.png");
+    raster second = read_png(folder + "/cairo-2.png");
     for (int32_t x : {400, 600}) {
-        int column = (paper_margin + x) * dpi / 240;
-        EXPECT_LT(read_png(folder + "/cairo-1.png").at(column, page_rows - 1), 200) << x;
-        EXPECT_LT(read_png(folder + "/cairo-2.png").at(column, 0), 200) << x;
+        int column = (paper_margin + x) * dpi / 720;
+        auto darkest = [column](const raster& page, int row) {
+            return std::min(page.at(column - 1, row), page.at(column, row));
+        };
+        EXPECT_LT(darkest(first, page_rows - 1), 200) << x;
+        EXPECT_LT(darkest(second, 0), 200) << x;
     }
 }
 

@@ -1,8 +1,14 @@
 // The tessaro-view command: exit codes, messages, standard input, and that
 // every stream this tool's own printers send is taken whole by the model.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +27,14 @@ struct view_run {
     std::string errors;
 };
 
-view_run run_view(const std::string& arguments, const std::string& folder, const std::string& input = "")
+// Runs tessaro-view with `arguments` (after the shell commands `before`,
+// such as a ulimit), `input` on standard input.
+view_run run_view(const std::string& arguments, const std::string& folder, const std::string& input = "",
+                  const std::string& before = "")
 {
     std::string errors = folder + "/stderr.txt";
-    std::string command = std::string(TESSARO_VIEW_PATH) + " " + arguments + " 2>" + errors + " >" + folder +
-                          "/stdout.txt";
+    std::string command = before + std::string(TESSARO_VIEW_PATH) + " " + arguments + " 2>" + errors + " >" +
+                          folder + "/stdout.txt";
     if (!input.empty()) {
         write_file(folder + "/stdin.bin", input);
         command += " <" + folder + "/stdin.bin";
@@ -69,6 +78,9 @@ TEST_F(view, exit_codes_and_messages)
         {"--dpi=29 {good} {dir}/a.png", 64, "'--dpi=29': the resolution is a whole number"},
         {"--dpi=72x {good} {dir}/a.png", 64, "the resolution is a whole number"},
         {"--page-length=0.5 {good} {dir}/a.pdf", 64, "the page length is a number of inches"},
+        {"--carriage=8 {good} {dir}/f.png", 0, ""},
+        {"--carriage=13.7 {good} {dir}/a.png", 64, "'--carriage=13.7': the carriage is a number of inches from 1 to 13.6"},
+        {"--carriage=0.5 {good} {dir}/a.png", 64, "the carriage is a number of inches"},
         {"--colour {good} {dir}/a.png", 64, "'--colour' is not an option"},
         {"{good} {dir}/a.jpg", 64, "ends in .png or .pdf"},
         {"{dir}/missing.prn {dir}/a.png", 66, "tessaro-view: cannot open '"},
@@ -115,14 +127,106 @@ TEST_F(view, reports_come_with_offset_and_bytes_and_the_skipped_characters)
         << r.errors;
 }
 
+// Standard input as a file and as a pipe, which is kept for the second
+// reading, give the picture of the file.
 TEST_F(view, reads_the_stream_from_standard_input)
 {
+    ASSERT_EQ(run_view(good + " " + folder + "/h.png", folder).exit_code, 0);
     view_run r = run_view("- " + folder + "/g.png", folder, read_file(good));
     EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_EQ(read_file(folder + "/g.png"), [&] {
-        run_view(good + " " + folder + "/h.png", folder);
-        return read_file(folder + "/h.png");
-    }());
+    EXPECT_EQ(read_file(folder + "/g.png"), read_file(folder + "/h.png"));
+    ASSERT_EQ(run_command("cat " + good + " | " + TESSARO_VIEW_PATH + " - " + folder + "/p.png"), 0);
+    EXPECT_EQ(read_file(folder + "/p.png"), read_file(folder + "/h.png"));
+}
+
+// The picture never takes the place of its stream, however the two names
+// are spelled: the same name, another path, a hard link, a symbolic link,
+// and standard input read from it.
+TEST_F(view, a_picture_over_its_own_stream_is_refused)
+{
+    const std::string stream = folder + "/job.pdf";  // a stream that has a picture's name
+    const std::string content = read_file(good);
+    write_file(stream, content);
+    std::filesystem::create_hard_link(stream, folder + "/hard.pdf");
+    std::filesystem::create_symlink(stream, folder + "/soft.png");
+    std::filesystem::create_directory(folder + "/sub");
+    for (const char* output : {"job.pdf", "./job.pdf", "sub/../job.pdf", "hard.pdf", "soft.png"}) {
+        SCOPED_TRACE(output);
+        view_run r = run_view(stream + " " + folder + "/" + output, folder);
+        EXPECT_EQ(r.exit_code, 64) << r.errors;
+        EXPECT_NE(r.errors.find("refusing to write the picture over the stream"), std::string::npos) << r.errors;
+    }
+    view_run from_stdin = run_view("- " + stream, folder, content);
+    EXPECT_EQ(from_stdin.exit_code, 0) << "standard input is a copy here, not the file";
+    write_file(stream, content);
+    EXPECT_EQ(run_command(std::string(TESSARO_VIEW_PATH) + " - " + stream + " <" + stream + " 2>/dev/null"), 64);
+    EXPECT_EQ(read_file(stream), content);
+}
+
+// A stream without end stops at the model's bound on the stream's length,
+// and the picture of what came before it is made.
+TEST_F(view, an_endless_stream_is_read_up_to_its_bound)
+{
+    view_run r = run_view("/dev/zero " + folder + "/zero.png", folder);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_NE(r.errors.find("the stream is longer than 64 MiB"), std::string::npos) << r.errors;
+    EXPECT_EQ(read_file(folder + "/zero.png").substr(0, 4), "\x89PNG");
+}
+
+// A picture that cannot be written whole (here the file size limit of the
+// run) fails with a message and 74, leaving the picture that was there and
+// no part of the new one.
+TEST_F(view, a_picture_that_cannot_be_written_whole_leaves_nothing_behind)
+{
+    // Bands of changing dots, whose picture at 720 dpi is some hundreds of KB.
+    const std::string busy = folder + "/busy.prn";
+    std::string bands;
+    for (int band = 0; band < 20; band++) {
+        bands += esc({27, 'K', 816 % 256, 816 / 256});
+        for (int column = 0; column < 816; column++)
+            bands.push_back(static_cast<char>((column * 37 + band * 11) & 0xFF));
+        bands += "\n";
+    }
+    write_file(busy, bands);
+    for (const char* kind : {"png", "pdf"}) {
+        SCOPED_TRACE(kind);
+        const std::string name = folder + "/limited." + kind;
+        write_file(name, "the picture before");
+        // 20 blocks of 512 bytes (the shell's unit) at most in any file.
+        view_run r = run_view("--dpi=720 " + busy + " " + name, folder, "", "ulimit -f 20; ");
+        EXPECT_EQ(r.exit_code, 74) << r.errors;
+        EXPECT_NE(r.errors.find("tessaro-view: cannot write '" + name + "': File too large"), std::string::npos)
+            << r.errors;
+        EXPECT_EQ(read_file(name), "the picture before");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("limited.png."), std::string::npos) << "left behind: " << name;
+        EXPECT_EQ(name.find("limited.pdf."), std::string::npos) << "left behind: " << name;
+    }
+}
+
+// An 8-inch carriage: the paper is 8.5 inches wide, the 160 columns of a
+// 640-column 60-dpi band past its margin are left out, and one warning says
+// how many dots were.
+TEST_F(view, dots_past_the_carriage_are_left_out_with_one_warning)
+{
+    const std::string wide = folder + "/wide.prn";
+    write_file(wide, esc({27, 'K', 128, 2}) + std::string(640, '\x81') + esc({10, 27, 'K', 128, 2}) +
+                         std::string(640, '\x80'));
+    view_run r = run_view("--carriage=8 --dpi=100 " + wide + " " + folder + "/narrow.png", folder);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(r.errors, "tessaro-view: 480 dots lie right of the right margin (the carriage is 8 inches) and are "
+                        "left out, as the printer leaves them out\n");
+    std::string png = read_file(folder + "/narrow.png");
+    ASSERT_GE(png.size(), 24u);
+    auto number_at = [&png](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(number_at(16), 850u) << "8.5 inches at 100 dpi";
+    view_run whole = run_view("--dpi=100 " + wide + " " + folder + "/whole.png", folder);
+    EXPECT_EQ(whole.errors, "");
 }
 
 TEST_F(view, version_names_the_program)
@@ -174,4 +278,73 @@ TEST_F(view, help_names_the_options_of_the_man_page)
     std::set<std::string> in_help = help_options(read_file(folder + "/stdout.txt"));
     EXPECT_EQ(in_help, man_page_options(man_options("tessaro-view.1")));
     EXPECT_TRUE(in_help.count("--dpi") && in_help.count("--page-length") && in_help.count("--strict"));
+}
+
+namespace {
+
+// Runs tessaro-view on `arguments` in a child whose address space is
+// limited to `limit` bytes; gives its exit code (-1: no exit).
+int run_view_limited(const std::vector<std::string>& arguments, rlim_t limit)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit address_space{limit, limit};
+        setrlimit(RLIMIT_AS, &address_space);
+        std::vector<char*> argv{const_cast<char*>(TESSARO_VIEW_PATH)};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        execv(TESSARO_VIEW_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// `inches` of paper under 60-dpi bands across the whole 13.6-inch carriage,
+// every pin struck.
+std::string black_paper(int inches)
+{
+    std::string s = esc({27, 'A', 8});
+    for (int band = 0; band < inches * 9; band++)
+        s += esc({27, 'K', 816 % 256, 816 / 256}) + std::string(816, '\xFF') + "\n";
+    return s;
+}
+
+}  // namespace
+
+// The picture is made in strips whatever the paper's length and the
+// resolution: 240 inches of black paper at the default resolution, and a
+// page at 1440 dpi, each in an address space of 32 MiB (program, libraries,
+// stacks and heap together). The sanitizers' runtime alone takes more
+// address space than that, so under them this test is skipped.
+TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
+{
+#ifdef TESSARO_PREVIEW_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space; run this test in a build without them";
+#endif
+    std::string folder = temporary_folder("bounds");
+    write_file(folder + "/long.prn", black_paper(240));
+    write_file(folder + "/page.prn", black_paper(4));
+    struct bound_case {
+        std::vector<std::string> arguments;
+        const char* picture;
+    } cases[] = {
+        {{folder + "/long.prn", folder + "/long.png"}, "long.png"},
+        {{folder + "/long.prn", folder + "/long.pdf"}, "long.pdf"},
+        {{"--dpi=1440", folder + "/page.prn", folder + "/page.png"}, "page.png"},
+        {{"--dpi=1440", "--page-length=5", folder + "/page.prn", folder + "/page.pdf"}, "page.pdf"},
+    };
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(run_view_limited(c.arguments, rlim_t{32} << 20), 0);
+        std::string made = read_file(folder + "/" + c.picture);
+        EXPECT_EQ(made.substr(0, 4), std::string(c.picture).ends_with(".png") ? "\x89PNG" : "%PDF");
+    }
+    // The same run without room fails with its message, not a crash.
+    EXPECT_EQ(run_view_limited({folder + "/long.prn", folder + "/small.png"}, rlim_t{16} << 20), 74);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/small.png"));
 }
