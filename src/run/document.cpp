@@ -65,12 +65,6 @@ int rows_per_page()
     return global.selection >= 4 ? sideways_page_rows : upright_page_rows;
 }
 
-// The plural ending of a count of pages.
-const char* plural(long n)
-{
-    return n == 1 ? "" : "s";
-}
-
 // The one page block, ready for the layout; without memory the run ends (99).
 void allocate_page_block()
 {

@@ -84,12 +84,6 @@ void show_progress(long bands_sent)
     overwrite_line(line);
 }
 
-// "s" for a count of bands that is not one.
-const char* plural(long count)
-{
-    return count == 1 ? "" : "s";
-}
-
 // The signals that stop a print after its band, as the user sends them.
 const char* signal_name(int signal_number)
 {

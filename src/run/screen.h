@@ -19,3 +19,9 @@ void show_help();
 
 // "tessaro: " and the formatted message on stderr, with a line end.
 void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The plural ending of a count in a message: "s" unless the count is one.
+inline const char* plural(long count)
+{
+    return count == 1 ? "" : "s";
+}
