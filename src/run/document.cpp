@@ -137,11 +137,11 @@ bool decoding_refused(const utf8_report& r)
 
 // The hints at options that the input's first bytes suggest: escape
 // sequences want --ansi, UTF-8 box drawing wants --utf8.
-void give_hints(const char* bytes, int n, bool complete, bool raw)
+void give_hints(const char* bytes, int n, bool complete)
 {
     if (!extension.ansi && memmem(bytes, static_cast<size_t>(n), "\x1B[", 2) != nullptr)
         message("warning: %s holds ANSI escape sequences (ESC [); --ansi draws it as a DOS screen shows it", label);
-    if (!extension.utf8 && raw && is_utf8_box_drawing(bytes, n, complete))
+    if (!extension.utf8 && is_utf8_box_drawing(bytes, n, complete))
         message("warning: %s looks like UTF-8 with box drawing; --utf8 prints its lines and blocks", label);
 }
 
@@ -289,7 +289,7 @@ char* read_page(const char* name)
         bytes_read = read_drawn_text(input_text, input_limit);
         decoding = source.decoder.report;
         at_end = source.text_ended && source.made_taken == source.made_length;
-        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end, !extension.utf8);
+        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
     } else {
         bytes_read = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, decoding)
                                     : read_input(input_text, input_limit);
@@ -298,7 +298,7 @@ char* read_page(const char* name)
         at_end = std::feof(input_file) != 0;
         // The end-of-file byte is the reader's, not the file's.
         int raw = at_end && !extension.utf8 && bytes_read > 0 ? bytes_read - 1 : bytes_read;
-        give_hints(input_text, raw, at_end, !extension.utf8);
+        give_hints(input_text, raw, at_end);
     }
     if (extension.utf8) {
         name_decoding(decoding, "");
@@ -379,7 +379,7 @@ void open_pages(const char* name)
     start_text(false);
     if (source.error != 0)
         read_failure(source.error);  // before anything is printed, as for a plain print
-    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end, !extension.utf8);
+    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
     if (!input_is_regular())
         return;  // a pipe or a device is read once, page by page as the text arrives
     // A file is read twice: first to judge the pages and say what is left
