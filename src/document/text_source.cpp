@@ -164,7 +164,7 @@ bool input_goes_on(text_source& s, long limit)
                                                   : next_input_byte(s);
         if (c == EOF)
             return false;
-        if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0xFF)
+        if (!is_blank_byte(c))
             return true;
     }
     return false;

@@ -55,6 +55,12 @@ inline int source_next(text_source& source)
     return refill_source(source);
 }
 
-// After a NUL has ended the text: true when a byte other than NUL, blank,
-// line end and 0xFF comes within the next `limit` bytes of the input.
+// A byte that holds no text: NUL, blank, line end or the end-of-file byte.
+inline bool is_blank_byte(int c)
+{
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xFF;
+}
+
+// After a NUL has ended the text: true when a byte that is not blank
+// (is_blank_byte) comes within the next `limit` bytes of the input.
 bool input_goes_on(text_source& source, long limit);

@@ -81,12 +81,6 @@ void allocate_page_block()
     std::exit(exit_no_input);
 }
 
-// A byte that holds no text: NUL, blank, line end or the end-of-file byte.
-bool is_blank_byte(unsigned char c)
-{
-    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xFF;
-}
-
 // A character that puts dots on the paper. Letters and the end-of-file
 // byte print as blank space, so leaving them out loses nothing to be seen.
 bool is_visible(unsigned char c)
