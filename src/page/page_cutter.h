@@ -4,8 +4,12 @@
 // is full, so no more than one page is ever held.
 #pragma once
 
-constexpr int upright_page_rows = 75;  // 6000 characters: the whole page grid
-constexpr int sideways_page_rows = 24; // what a sideways print holds
+#include "page/page_grid.h"
+
+// The rows of a page: upright, the whole page grid; sideways, what such a
+// print uses.
+constexpr int upright_page_rows = page_limit / page_columns;
+constexpr int sideways_page_rows = sideways_rows;
 
 struct page_cutter {
     int rows;            // rows per page
