@@ -311,13 +311,9 @@ char* read_page(const char* name)
     return page;
 }
 
-namespace {
-
-// The next page that --pages selects, laid out in the block: null once no
-// later page is selected (reading stops there), the text has ended, the
-// input could not be read, or --strict refuses the page. The first bad
-// byte of the printed pages is named once.
-char* next_selected_page(long& number)
+// Reading stops once no later page is selected. The first bad byte of the
+// printed pages is named once.
+char* next_page(long& number)
 {
     long last = last_selected_page(extension.pages);
     while (!pages_state.refused && (last == 0 || cutter.made < last) && make_page()) {
@@ -343,6 +339,8 @@ char* next_selected_page(long& number)
     }
     return nullptr;
 }
+
+namespace {
 
 // What the end of the pages has to say: pages asked for that the document
 // does not have, a NUL byte that ended the text early, line feeds that
@@ -382,7 +380,7 @@ void open_pages(const char* name)
     pages_state.judging = true;
     long number = 0;
     bool any = false;
-    while (next_selected_page(number) != nullptr)
+    while (next_page(number) != nullptr)
         any = true;
     if (pages_state.read_failed)
         read_failure(source.error);
@@ -393,11 +391,6 @@ void open_pages(const char* name)
     start_text(true);
     pages_state = page_run{};
     pages_state.checked_before = true;
-}
-
-char* next_page(long& number)
-{
-    return next_selected_page(number);
 }
 
 int pages_end_code()
