@@ -13,6 +13,11 @@
 #include "run/run.h"
 #include "run/screen.h"
 
+bool only_a_picture()
+{
+    return extension.preview != nullptr && extension.output == nullptr && !extension.printer;
+}
+
 void check_destinations(const char* input_name)
 {
     if (extension.preview != nullptr && port_check_destination(extension.preview, input_name) == destination_is_input) {
@@ -21,8 +26,8 @@ void check_destinations(const char* input_name)
     }
     if (extension.printer)
         return;  // a CUPS queue: no device or file to check
-    if (extension.preview != nullptr && extension.output == nullptr)
-        return;  // only a picture: no printer is opened
+    if (only_a_picture())
+        return;  // no printer is opened
     if (extension.preview != nullptr && port_same_file(extension.output, extension.preview)) {
         message("refusing to write the printout and the picture into the same file '%s'", extension.preview);
         std::exit(exit_bad_command);
@@ -95,11 +100,12 @@ void open_destinations(const char* input_name)
         message("cannot start tessaro-view for the preview '%s': %s", extension.preview, std::strerror(error));
         std::exit(exit_printer_failed);
     }
+    // A CUPS queue, or a device, a file or standard output; none when only
+    // the picture is made.
     if (extension.printer)
         open_queue(input_name);
-    // With only --preview no printer is opened: the stream goes to the picture.
-    bool to_printer = !extension.printer && (extension.output != nullptr || extension.preview == nullptr);
-    error = to_printer ? port_open(extension.output) : 0;
+    else if (!only_a_picture())
+        error = port_open(extension.output);
     if (error != 0)
         printer_not_opened(error);
 }
@@ -110,11 +116,10 @@ void finish_destinations()
 {
     int error = port_finish();
     if (error != 0) {
-        bool to_printer = extension.printer || extension.output != nullptr || extension.preview == nullptr;
         if (extension.printer)
             message("the CUPS queue '%s' did not take the whole printout: %s; the job is cancelled", port_path(),
                     port_queue_reason());
-        else if (!to_printer)
+        else if (only_a_picture())
             message("the preview '%s' was not made: tessaro-view stopped reading the stream (%s)", extension.preview,
                     std::strerror(error));
         else

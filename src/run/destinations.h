@@ -1,6 +1,10 @@
 // Where a run's printout goes: checked, opened and finished by the run.
 #pragma once
 
+// True when the run makes only the picture (--preview without --output or
+// --printer): no printer is opened, and the stream goes to the picture.
+bool only_a_picture();
+
 // Refuses (64) a destination that would overwrite the input file, send
 // printer data to a terminal, or write the printout and the picture into
 // one file, before the input is opened.

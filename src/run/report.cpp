@@ -15,6 +15,7 @@
 #include "base/options.h"
 #include "page/page_grid.h"
 #include "printer/port.h"
+#include "run/destinations.h"
 #include "run/print_at_size.h"
 #include "run/screen.h"
 
@@ -108,7 +109,7 @@ void destination_text(char* text, std::size_t size)
                       port_queue_job());
     else if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
         std::snprintf(printer, sizeof printer, "standard output");
-    else if (extension.output != nullptr || extension.preview == nullptr)
+    else if (!only_a_picture())
         std::snprintf(printer, sizeof printer, "'%s'", port_path());
     if (extension.preview == nullptr)
         std::snprintf(text, size, "%s", printer);
