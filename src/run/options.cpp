@@ -163,6 +163,14 @@ static bool read_preview_dpi(const char* text, int* dpi)
     return true;
 }
 
+// Refuses `argument` for `reason`: the parse ends with 64.
+static int refuse(const char* argument, const char* reason)
+{
+    extension.bad = argument;
+    extension.bad_reason = reason;
+    return 64;
+}
+
 int parse_extension_options(int argc, char** argv)
 {
     extension = extension_options{};
@@ -185,87 +193,58 @@ int parse_extension_options(int argc, char** argv)
             extension.ansi = true;
         } else if ((value = value_of(argument, "pages")) != nullptr) {
             const char* problem = page_list_problem(value);
-            if (problem != nullptr) {
-                extension.bad = argument;
-                extension.bad_reason = problem;
-                return 64;
-            }
+            if (problem != nullptr)
+                return refuse(argument, problem);
             extension.pages = value;
         } else if ((value = value_of(argument, "output")) != nullptr) {
-            if (*value == 0) {
-                extension.bad = argument;
-                extension.bad_reason = "needs a path or - after the = sign";
-                return 64;
-            }
+            if (*value == 0)
+                return refuse(argument, "needs a path or - after the = sign");
             extension.output = value;
         } else if ((value = value_of(argument, "preview")) != nullptr) {
-            if (!has_picture_suffix(value)) {
-                extension.bad = argument;
-                extension.bad_reason = "needs a file name ending in .png or .pdf";
-                return 64;
-            }
+            if (!has_picture_suffix(value))
+                return refuse(argument, "needs a file name ending in .png or .pdf");
             extension.preview = value;
         } else if ((value = value_of(argument, "preview-dpi")) != nullptr) {
-            if (!read_preview_dpi(value, &extension.preview_dpi)) {
-                extension.bad = argument;
-                extension.bad_reason = "needs a whole number of dots per inch from 30 to 1440";
-                return 64;
-            }
+            if (!read_preview_dpi(value, &extension.preview_dpi))
+                return refuse(argument, "needs a whole number of dots per inch from 30 to 1440");
             preview_dpi_argument = argument;
         } else if ((value = value_of(argument, "carriage")) != nullptr) {
             int tenths = 0;
-            if (!read_tenths(value, &tenths) || (tenths != 80 && tenths != 136)) {
-                extension.bad = argument;
-                extension.bad_reason = "names no carriage this program prints for: 8 (an 80-column printer) "
-                                       "or 13.6 (a 136-column one, the default)";
-                return 64;
-            }
+            if (!read_tenths(value, &tenths) || (tenths != 80 && tenths != 136))
+                return refuse(argument, "names no carriage this program prints for: 8 (an 80-column printer) "
+                                        "or 13.6 (a 136-column one, the default)");
             extension.narrow_carriage = tenths == 80;
         } else if (std::strcmp(argument, "--printer") == 0) {
             extension.printer = true;
             extension.queue = nullptr;
             printer_argument = argument;
         } else if ((value = value_of(argument, "printer")) != nullptr) {
-            if (*value == 0) {
-                extension.bad = argument;
-                extension.bad_reason = "needs a queue name after the = sign; --printer alone prints on CUPS's default destination";
-                return 64;
-            }
+            if (*value == 0)
+                return refuse(argument,
+                              "needs a queue name after the = sign; --printer alone prints on CUPS's default destination");
             extension.printer = true;
             extension.queue = value;
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
                    std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
                    std::strcmp(argument, "--preview-dpi") == 0) {
-            extension.bad = argument;
-            extension.bad_reason =
-                "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all";
-            return 64;
-        } else if (extension.bad == nullptr) {
-            extension.bad = argument;
-            extension.bad_reason = "is not an option of this program";
-            return 64;
+            return refuse(argument,
+                          "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");
+        } else {
+            return refuse(argument, "is not an option of this program");
         }
     }
     // --strict judges the decoding of --utf8; alone it would be passed over
     // and a bad file printed after all.
-    if (extension.strict && !extension.utf8) {
-        extension.bad = "--strict";
-        extension.bad_reason = "needs --utf8: it refuses a UTF-8 file that has bad bytes or characters without a form";
-        return 64;
-    }
+    if (extension.strict && !extension.utf8)
+        return refuse("--strict", "needs --utf8: it refuses a UTF-8 file that has bad bytes or characters without a form");
     // A print has one destination: a device or a file, or a CUPS queue.
-    if (extension.printer && extension.output != nullptr) {
-        extension.bad = printer_argument;
-        extension.bad_reason = "cannot be used together with --output: a print goes to a device or file, or through CUPS";
-        return 64;
-    }
+    if (extension.printer && extension.output != nullptr)
+        return refuse(printer_argument,
+                      "cannot be used together with --output: a print goes to a device or file, or through CUPS");
     // A resolution without a picture is a mistyped command, which must not
     // print on the default printer instead.
-    if (preview_dpi_argument != nullptr && extension.preview == nullptr) {
-        extension.bad = preview_dpi_argument;
-        extension.bad_reason = "needs --preview=OUT.png or --preview=OUT.pdf beside it";
-        return 64;
-    }
+    if (preview_dpi_argument != nullptr && extension.preview == nullptr)
+        return refuse(preview_dpi_argument, "needs --preview=OUT.png or --preview=OUT.pdf beside it");
     return 0;
 }
