@@ -9,18 +9,9 @@
 
 #include "page/page_cutter.h"
 #include "page/page_grid.h"
+#include "page_text.h"
 
 namespace {
-
-std::string spaces(size_t n)
-{
-    return std::string(n, ' ');
-}
-
-std::string row(const std::string& text)
-{
-    return text + spaces(80 - text.size());
-}
 
 // The page texts of `input` cut into pages of `rows` rows, each checked to
 // stand in a block that the layout leaves as the printers need it.

@@ -6,29 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "page/page_grid.h"
+#include "page_text.h"
 
 namespace {
-
-// A page block as the run prepares it: spaces below 6000, NUL at 6000.
-struct page_block {
-    char text[page_block_size];
-    page_block()
-    {
-        std::memset(text, ' ', page_limit);
-        text[page_limit] = 0;
-    }
-    explicit page_block(const std::string& content) : page_block()
-    {
-        std::memcpy(text, content.data(), content.size());
-        text[content.size()] = 0;
-    }
-    std::string str() const { return std::string(text); }
-};
-
-std::string spaces(size_t n)
-{
-    return std::string(n, ' ');
-}
 
 std::string laid_out(const std::string& input)
 {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "page/page_grid.h"
+#include "page_text.h"
 #include "port_capture.h"
 #include "printer/sideways.h"
 #include "run/options.h"
@@ -20,30 +21,6 @@ namespace {
 constexpr int LF = 10;
 constexpr int CR = 13;
 constexpr int band_columns = 640;
-
-// A page block as the run prepares it: spaces below 6000, NUL at 6000,
-// the page text from position 0.
-struct page_block {
-    char text[page_block_size];
-    explicit page_block(const std::string& content)
-    {
-        std::memset(text, ' ', page_limit);
-        text[page_limit] = 0;
-        std::memcpy(text, content.data(), content.size());
-        text[content.size()] = 0;
-    }
-};
-
-std::string spaces(std::size_t n)
-{
-    return std::string(n, ' ');
-}
-
-// One page row: `start` followed by blanks up to 80 characters.
-std::string row(const std::string& start)
-{
-    return start + spaces(80 - start.size());
-}
 
 // The two-row box ╔═╗ over ╚═╝, its left edge in page column `column`.
 std::string box_rows(std::size_t column)
