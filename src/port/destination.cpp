@@ -40,16 +40,6 @@ constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 const char parallel_printer[] = "/dev/lp0";
 const char usb_printer[] = "/dev/usb/lp0";
 
-// Ignores the signal from now on; for those whose default would end the run
-// silently in place of a failed write.
-void ignore_signal(int signal_number)
-{
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    sigemptyset(&ignored.sa_mask);
-    sigaction(signal_number, &ignored, nullptr);
-}
-
 // Waits until `fd`, opened non-blocking by whoever handed it over, takes
 // bytes again.
 void wait_until_writable(int fd)
@@ -233,9 +223,9 @@ void port_start()
 int port_open(const char* path)
 {
     // A closed pipe must show as a failed write, not end the run silently.
-    ignore_signal(SIGPIPE);
+    signals_ignore(SIGPIPE);
     // A file grown past the size limit must show as a failed write too.
-    ignore_signal(SIGXFSZ);
+    signals_ignore(SIGXFSZ);
     int result = 0;
     if (path == nullptr) {
         result = open_default_printer();
@@ -296,7 +286,7 @@ const char* port_path_kind()
 
 int port_open_queue(const char* queue, const char* title)
 {
-    ignore_signal(SIGPIPE);  // a server gone away is a failed write
+    signals_ignore(SIGPIPE);  // a server gone away is a failed write
     // Caught from the start, so that a signal cancels the job, never
     // leaving it open on the server.
     signals_for_print(false);

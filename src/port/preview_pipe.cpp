@@ -21,6 +21,7 @@
 
 #include "base/options.h"
 #include "port/destination.h"
+#include "port/signals.h"
 #include "printer/port.h"
 
 namespace {
@@ -104,10 +105,7 @@ int port_open_preview(const char* picture_path)
     // A picture maker that goes away must show as a failed write, not end
     // the run silently. Ignored only now, so that it starts with the
     // caller's own setting.
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    sigemptyset(&ignored.sa_mask);
-    sigaction(SIGPIPE, &ignored, nullptr);
+    signals_ignore(SIGPIPE);
     return 0;
 }
 

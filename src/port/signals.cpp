@@ -113,3 +113,11 @@ void signals_end_run()
     if (stop_signal != 0)
         end_by(stop_signal);
 }
+
+void signals_ignore(int signal_number)
+{
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    sigaction(signal_number, &ignored, nullptr);
+}

@@ -11,3 +11,7 @@ int signals_pending_stop();
 
 // Ends the run by the pending signal, if any, with its default action.
 void signals_end_run();
+
+// Ignores the signal from now on; for those whose default would end the run
+// silently in place of a failed write (SIGPIPE, SIGXFSZ).
+void signals_ignore(int signal_number);
