@@ -26,11 +26,6 @@ namespace {
 
 const std::string ruled = "\xC4\r\n";
 
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The files in a folder and below it, with what each is, as one text.
 std::string listing(const std::string& folder)
 {

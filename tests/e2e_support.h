@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,12 @@ std::string joined(const std::vector<std::string>& args);
 // What a run shows with its exit code, for messages of a failed test.
 std::string shown(const result& r);
 
+// True when `part` stands somewhere in `text`.
+inline bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 class e2e : public ::testing::Test {
 protected:
     std::string dir;  // the run's own folder and working directory
@@ -203,6 +210,13 @@ struct terminal_launch {
     bool in_background = false;  // as_job, but started with '&': the shell keeps the foreground
     std::vector<int> ignored;    // signals that the program starts with ignored, as nohup does
     std::vector<std::string> environment;  // as in launch
+};
+
+// Runs its function when the scope ends, an assertion's early return too:
+// a program left on a terminal would otherwise wait there for ever.
+struct finished_at_scope_end {
+    std::function<void()> f;
+    ~finished_at_scope_end() { f(); }
 };
 
 // Where the two settings differ, by field; "" when they are the same.

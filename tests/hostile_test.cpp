@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -50,11 +49,6 @@ const std::string small_box =
     "     \xC8\xCD\xCD\xCD\xCD\xBC   \xC0\xC4\xD9\r\n" +
     std::string(30, ' ') + std::string(20, '\xC4') + "\r\n";
 
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // Most of these tests hold a print against the print of another command
 // line, made the ordinary way.
 class hostile : public e2e {
@@ -75,13 +69,6 @@ protected:
 };
 
 using hostile_terminal = e2e_terminal;
-
-// Runs its function when the scope ends, an assertion's early return too:
-// a program left on a terminal would otherwise wait there for ever.
-struct finished_at_scope_end {
-    std::function<void()> f;
-    ~finished_at_scope_end() { f(); }
-};
 
 // --- Input --------------------------------------------------------------------
 

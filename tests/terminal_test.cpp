@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -28,12 +27,6 @@ namespace {
 
 // ┼ in every cell: a print far longer than a small pipe holds.
 const std::string full_page(6000, '\xC5');
-
-// Runs its function when the scope ends, an assertion's early return too.
-struct finished_at_scope_end {
-    std::function<void()> f;
-    ~finished_at_scope_end() { f(); }
-};
 
 class terminal : public e2e_terminal {
 protected:
