@@ -291,11 +291,21 @@ std::string read_to_end(int fd)
     }
 }
 
-std::string read_slowly(int fd, std::size_t count)
+std::string read_slowly(int fd, std::size_t count, pid_t must_not_stop)
 {
+    // A watched process is looked at every 50 ms while the bytes are awaited.
+    const int slice_ms = must_not_stop > 0 ? 50 : deadline_ms;
     std::string data;
     while (data.size() < count) {
-        if (!readable_within(fd, deadline_ms)) {
+        bool readable = false;
+        for (int waited = 0; !readable && waited < deadline_ms; waited += slice_ms) {
+            if (must_not_stop > 0 && process_state(must_not_stop) == 'T') {
+                ADD_FAILURE() << "the program stopped itself after " << data.size() << " bytes";
+                return data;
+            }
+            readable = readable_within(fd, slice_ms);
+        }
+        if (!readable) {
             ADD_FAILURE() << "the stream stalled for " << deadline_ms << " ms";
             return data;
         }

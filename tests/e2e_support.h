@@ -124,8 +124,10 @@ void write_all(int fd, const std::string& data);
 std::string read_to_end(int fd);
 
 // Reads `count` bytes from `fd` a little at a time with pauses between, as
-// a slow printer takes them; fewer when the stream ends first.
-std::string read_slowly(int fd, std::size_t count);
+// a slow printer takes them; fewer when the stream ends first. When
+// `must_not_stop` is given, that process stopping itself (state T) while
+// the bytes are awaited is a failure, and the reading ends there.
+std::string read_slowly(int fd, std::size_t count, pid_t must_not_stop = -1);
 
 // Waits for the program to end and gives its status; one that overstays
 // is killed, since a run that hangs is itself a failure.

@@ -41,31 +41,6 @@ protected:
         whole = contents("whole.prn");
     }
 
-    // Reads `count` bytes of the stream as a slow printer takes them, while
-    // the program must not stop itself; fewer when it stopped or the
-    // stream ended.
-    static bytes read_while_it_runs(terminal_run& t, std::size_t count)
-    {
-        bytes got;
-        while (got.size() < count) {
-            if (process_state(t.program) == 'T') {
-                ADD_FAILURE() << "the program stopped itself after " << got.size() << " bytes";
-                return got;
-            }
-            if (!readable_within(t.stream, 50))
-                continue;
-            char chunk[512];
-            ssize_t n = read(t.stream, chunk, std::min(sizeof chunk, count - got.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return got;
-            got.append(chunk, static_cast<std::size_t>(n));
-            usleep(1000);
-        }
-        return got;
-    }
-
     static termios now(terminal_run& t)
     {
         termios settings{};
@@ -83,13 +58,13 @@ TEST_F(terminal, print_started_in_the_background_goes_on_without_keys_until_fg)
     terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
     finished_at_scope_end guard{[&t] { finish(t); }};
     ASSERT_GT(t.program, 0);
-    bytes got = read_while_it_runs(t, 16384);
+    bytes got = read_slowly(t.stream, 16384, t.program);
     ASSERT_EQ(got.size(), 16384u);
     EXPECT_EQ(settings_difference(t.before, now(t)), "") << "the terminal was changed from the background";
     // Typed for the shell, in line input: the print in the background does
     // not take it.
     write_all(t.terminal, "\033");
-    got += read_while_it_runs(t, 16384);
+    got += read_slowly(t.stream, 16384, t.program);
     ASSERT_EQ(got.size(), 32768u) << "the print did not go on in the background";
 
     // fg: the print takes the keys again, the Escape typed before among them.
@@ -187,7 +162,7 @@ TEST_F(terminal, no_progress_line_from_the_background)
     terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
     finished_at_scope_end guard{[&t] { finish(t); }};
     ASSERT_GT(t.program, 0);
-    bytes got = read_while_it_runs(t, whole.size());
+    bytes got = read_slowly(t.stream, whole.size(), t.program);
     int status = wait_program(t);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
     EXPECT_STREAM(whole, got);
