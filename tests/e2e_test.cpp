@@ -418,7 +418,8 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
 TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
 {
     std::filesystem::create_directory(path("folder"));
-    // The screen text as specified, and on stderr the file and the reason.
+    // On the screen the one text for any input that does not open, and on
+    // stderr the file and the reason.
     const std::string missing = std::string("tessaro: cannot open 'missing.txt': ") + std::strerror(ENOENT) + "\n";
     auto taken_as_name = [](const char* name) {
         return std::string("tessaro: cannot open '") + name + "': " + std::strerror(ENOENT) +
