@@ -334,13 +334,3 @@ int port_finish()
     keys_restore_terminal();
     return write_error;
 }
-
-int port_stop_signal()
-{
-    return signals_pending_stop();
-}
-
-void port_end_by_signal()
-{
-    signals_end_run();
-}

@@ -20,6 +20,7 @@
 #include <initializer_list>
 
 #include "port/keys.h"
+#include "printer/port.h"
 
 namespace {
 
@@ -120,4 +121,14 @@ void signals_ignore(int signal_number)
     ignored.sa_handler = SIG_IGN;
     sigemptyset(&ignored.sa_mask);
     sigaction(signal_number, &ignored, nullptr);
+}
+
+int port_stop_signal()
+{
+    return signals_pending_stop();
+}
+
+void port_end_by_signal()
+{
+    signals_end_run();
 }
