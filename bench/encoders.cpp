@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     im.width = pixels_across(measure_paper(paper), dpi);
     im.height = static_cast<int>(pixels_down(paper.paper_end, dpi));
     im.grey.resize(static_cast<std::size_t>(im.width) * im.height);
-    draw_ink(paper, dpi, 0, im.height, im.width, im.grey.data(), im.width);
+    draw_ink(paper, dpi, 0, im.height, im.grey.data(), im.width);
     for (unsigned char& g : im.grey)
         g = static_cast<unsigned char>(255 - g);
     std::printf("%d dpi, %d x %d pixels; encoding only, except tessaro-view (drawing and all):\n", dpi, im.width,

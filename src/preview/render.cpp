@@ -177,33 +177,98 @@ const unsigned char* struck_covers(dot_image& image, int strikes)
 }
 
 // Adds row `dr` (from the centre row) of a dot's ink to `row`, the dot's
-// centre in column `column`, keeping to the row's `width` pixels; `struck`
-// holds its covers.
-void stamp_row(const ink_tables& tables, const dot_image& image, int dr, int64_t column,
-               const unsigned char* struck, int width, unsigned char* row)
-{
-    const dot_image::span& span = image.rows[static_cast<std::size_t>(dr + image.reach)];
-    const int64_t first = column + span.first;
-    const int64_t begin = std::max<int64_t>(0, -first);
-    const int64_t end = std::min<int64_t>(span.count, width - first);
-    const unsigned char* covers = struck + span.at;
-    for (int64_t i = begin; i < end; i++) {
-        unsigned char& brightness = row[first + i];
-        brightness = tables.after[brightness][covers[i]];
-    }
-}
-
-// stamp_row for the picture's lines, where a dot lies wholly on the
-// picture (the paper's margin is wider than a dot). Inline: it runs for
-// every row of every dot.
-inline void stamp_row_inside(const ink_tables& tables, const dot_image& image, int dr, int64_t column,
-                             const unsigned char* struck, unsigned char* row)
+// centre in column `column`; `struck` holds its covers. The dot lies wholly
+// on the picture, since the paper's margin is wider than a dot. Inline: it
+// runs for every row of every dot.
+inline void stamp_row(const ink_tables& tables, const dot_image& image, int dr, int64_t column,
+                      const unsigned char* struck, unsigned char* row)
 {
     const dot_image::span& span = image.rows[static_cast<std::size_t>(dr + image.reach)];
     unsigned char* to = row + column + span.first;
     const unsigned char* covers = struck + span.at;
     for (int i = 0; i < span.count; i++)
         to[i] = tables.after[to[i]][covers[i]];
+}
+
+// What the drawing of lines at one resolution keeps: the dot images, where
+// every position of the carriage lies, and the dots of the line being drawn.
+struct line_drawing {
+    dot_stamps stamps;
+    std::vector<pixel_place> across;    // of every position of the carriage
+    std::vector<int32_t> across_image;  // its image's place among those of a fraction down
+
+    // The dots of the line being drawn, placed.
+    struct placed {
+        int64_t column;
+        const dot_image* image;
+        const unsigned char* struck;  // its covers, for its strikes
+    };
+    std::vector<placed> line_dots;
+
+    line_drawing(int dpi, int32_t carriage)
+        : stamps(dpi), across(static_cast<std::size_t>(carriage)), across_image(static_cast<std::size_t>(carriage))
+    {
+        for (std::size_t x = 0; x < across.size(); x++) {
+            across[x] = across_of(static_cast<int32_t>(x), dpi);
+            across_image[x] = across[x].fraction / stamps.step_across * stamps.fractions_down;
+        }
+    }
+};
+
+// Draws the dots of one line (all of one y, x ascending, on the carriage)
+// into the pixel rows from `low` to `high` that it reaches; `row_of(r)`
+// gives row r, of brightness (255 bare paper).
+template <class RowOf>
+void draw_line(line_drawing& d, const dot* line, std::size_t count, int64_t low, int64_t high, RowOf row_of)
+{
+    const pixel_place down = down_of(line[0].y, d.stamps.dpi);
+    const int64_t centre = down.pixel;
+    low = std::max(low, centre - d.stamps.reach);
+    high = std::min(high, centre + d.stamps.reach);
+    if (count == 0 || low > high)
+        return;
+    d.line_dots.clear();
+    // The images of this line's fraction down, by their fraction across.
+    std::unique_ptr<dot_image>* images_down =
+        &d.stamps.images[static_cast<std::size_t>(down.fraction / d.stamps.step_down)];
+    dot_image* image = nullptr;
+    int fraction = -1;
+    int top = 0;
+    int bottom = -1;  // the rows that the line's dots cover
+    for (std::size_t i = 0; i < count; i++) {
+        const std::size_t x = static_cast<std::size_t>(line[i].x);
+        const pixel_place& across = d.across[x];
+        if (across.fraction != fraction) {  // the dots of a line mostly share one or two images
+            std::unique_ptr<dot_image>& made = images_down[static_cast<std::size_t>(d.across_image[x])];
+            image = made ? made.get() : &image_for(d.stamps, across, down);
+            fraction = across.fraction;
+            top = bottom < top ? image->top : std::min(top, image->top);
+            bottom = std::max(bottom, image->bottom);
+        }
+        d.line_dots.push_back({across.pixel, image, struck_covers(*image, line[i].strikes)});
+    }
+    // Row by row across the line: the dots meet every pixel in the order
+    // of x, as they would one by one.
+    const ink_tables& tables = inks();
+    for (int64_t r = std::max(low, centre + top); r <= std::min(high, centre + bottom); r++) {
+        unsigned char* row = row_of(r);
+        int dr = static_cast<int>(r - centre);
+        for (const line_drawing::placed& placed : d.line_dots)
+            stamp_row(tables, *placed.image, dr, placed.column, placed.struck, row);
+    }
+}
+
+// Hands each line of the paper's dots (those of one y) to `take`.
+template <class Take>
+void for_each_line(const printout& paper, Take take)
+{
+    for (std::size_t i = 0; i < paper.dots.size();) {
+        std::size_t j = i;
+        while (j < paper.dots.size() && paper.dots[j].y == paper.dots[i].y)
+            j++;
+        take(&paper.dots[i], j - i);
+        i = j;
+    }
 }
 
 }  // namespace
@@ -224,27 +289,21 @@ int64_t pixels_down(int32_t units_down, int dpi)
     return (static_cast<int64_t>(units_down) * dpi + units_down_per_inch - 1) / units_down_per_inch;
 }
 
-void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, int width, unsigned char* ink, int stride)
+void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, unsigned char* ink, int stride)
 {
-    for (int r = 0; r < rows; r++)
-        std::memset(ink + static_cast<std::size_t>(r) * stride, 255, width);
-    dot_stamps stamps(dpi);
-    const int64_t last_row = first_row + rows - 1;
-    std::vector<unsigned char*> row_at(static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; r++)
-        row_at[static_cast<std::size_t>(r)] = ink + static_cast<std::size_t>(r) * stride;
-    for (const dot& d : paper.dots) {
-        pixel_place across = across_of(d.x, dpi);
-        pixel_place down = down_of(d.y, dpi);
-        dot_image& image = image_for(stamps, across, down);
-        for (int dr = -stamps.reach; dr <= stamps.reach; dr++)
-            if (down.pixel + dr >= first_row && down.pixel + dr <= last_row)
-                stamp_row(inks(), image, dr, across.pixel, struck_covers(image, d.strikes), width,
-                          row_at[static_cast<std::size_t>(down.pixel + dr - first_row)]);
-    }
-    for (int r = 0; r < rows; r++)
+    const int width = pixels_across(measure_paper(paper), dpi);
+    auto row_of = [&](int64_t r) { return ink + static_cast<std::size_t>(r - first_row) * stride; };
+    for (int64_t r = first_row; r < first_row + rows; r++)
+        std::memset(row_of(r), 255, static_cast<std::size_t>(width));
+    line_drawing drawing(dpi, paper.carriage);
+    for_each_line(paper, [&](const dot* line, std::size_t count) {
+        draw_line(drawing, line, count, first_row, first_row + rows - 1, row_of);
+    });
+    for (int64_t r = first_row; r < first_row + rows; r++) {
+        unsigned char* row = row_of(r);
         for (int c = 0; c < width; c++)
-            ink[static_cast<std::size_t>(r) * stride + c] = static_cast<unsigned char>(255 - ink[static_cast<std::size_t>(r) * stride + c]);
+            row[c] = static_cast<unsigned char>(255 - row[c]);
+    }
 }
 
 int pages_for(const printout& paper, double page_inches)
@@ -299,7 +358,7 @@ struct picture {
     file_sink sink;
     int width;             // pixels across
     int64_t rows;          // pixel rows in all
-    dot_stamps stamps;
+    line_drawing drawing;
     zlib_blocks_handle zip;
 
     // The ring of rows that dots still reach: row r in slot r % ring_rows,
@@ -310,16 +369,6 @@ struct picture {
     std::vector<bool> inked;   // a slot holds ink
     int64_t next_row = 0;      // the first row not yet written
     std::vector<unsigned char> blank_row;
-    std::vector<pixel_place> across;  // of every position of the carriage
-    std::vector<int32_t> across_image;  // its image's place among those of a fraction down
-
-    // The dots of the line being drawn, placed.
-    struct placed {
-        int64_t column;
-        const dot_image* image;
-        const unsigned char* struck;  // its covers, for its strikes
-    };
-    std::vector<placed> line_dots;
 
     // PDF: the offsets of its objects and the page being written.
     std::vector<uint64_t> offsets;
@@ -328,8 +377,8 @@ struct picture {
     double page_width_points = 0;
     bool failed = false;  // zlib failed
 
-    picture(picture_kind k, int resolution, double inches, std::FILE* f)
-        : kind(k), dpi(resolution), page_inches(inches), sink{f}, width(0), rows(0), stamps(resolution)
+    picture(picture_kind k, int resolution, double inches, int32_t carriage, std::FILE* f)
+        : kind(k), dpi(resolution), page_inches(inches), sink{f}, width(0), rows(0), drawing(resolution, carriage)
     {
     }
 };
@@ -497,23 +546,16 @@ void write_rows_until(picture& p, int64_t until)
 
 picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches, std::FILE* file)
 {
-    picture_handle p(new picture(kind, dpi, page_inches, file));
+    picture_handle p(new picture(kind, dpi, page_inches, measured.carriage, file));
     p->width = pixels_across(measure_paper(measured), dpi);
     p->rows = picture_rows(measured, kind, dpi, page_inches);
     // A dot reaches `reach` rows above and below its centre row; the rows
     // of one line's dots and the row being written out fit in the ring.
-    p->ring_rows = 2 * p->stamps.reach + 2;
+    p->ring_rows = 2 * p->drawing.stamps.reach + 2;
     p->ring_stride = static_cast<std::size_t>(p->width);
     p->ring.assign(static_cast<std::size_t>(p->ring_rows) * p->ring_stride, 255);
     p->inked.assign(p->ring_rows, false);
     p->blank_row.assign(p->width, 255);
-    p->across.resize(static_cast<std::size_t>(measured.carriage));
-    p->across_image.resize(static_cast<std::size_t>(measured.carriage));
-    for (int32_t x = 0; x < measured.carriage; x++) {
-        p->across[static_cast<std::size_t>(x)] = across_of(x, dpi);
-        p->across_image[static_cast<std::size_t>(x)] =
-            p->across[static_cast<std::size_t>(x)].fraction / p->stamps.step_across * p->stamps.fractions_down;
-    }
     p->zip = start_zlib_blocks(p->sink, kind == picture_kind::png ? zlib_framing::png_chunks : zlib_framing::bare);
     if (kind == picture_kind::png) {
         png_begin(*p);
@@ -529,44 +571,13 @@ void add_line(picture& p, const dot* line, std::size_t count)
 {
     if (count == 0)
         return;
-    const pixel_place down = down_of(line[0].y, p.dpi);
-    const int64_t centre = down.pixel;
-    write_rows_until(p, centre - p.stamps.reach);
-    const int64_t low = p.next_row;
-    const int64_t high = std::min(centre + p.stamps.reach, p.rows - 1);
-    if (low > high)
-        return;  // below the paper's end
-    p.line_dots.clear();
-    // The images of this line's fraction down, by their fraction across.
-    std::unique_ptr<dot_image>* images_down = &p.stamps.images[static_cast<std::size_t>(down.fraction /
-                                                                                          p.stamps.step_down)];
-    dot_image* image = nullptr;
-    int fraction = -1;
-    int top = 0;
-    int bottom = -1;  // the rows that the line's dots cover
-    for (std::size_t i = 0; i < count; i++) {
-        const std::size_t x = static_cast<std::size_t>(line[i].x);
-        const pixel_place& across = p.across[x];
-        if (across.fraction != fraction) {  // the dots of a line mostly share one or two images
-            std::unique_ptr<dot_image>& made = images_down[static_cast<std::size_t>(p.across_image[x])];
-            image = made ? made.get() : &image_for(p.stamps, across, down);
-            fraction = across.fraction;
-            top = bottom < top ? image->top : std::min(top, image->top);
-            bottom = std::max(bottom, image->bottom);
-        }
-        p.line_dots.push_back({across.pixel, image, struck_covers(*image, line[i].strikes)});
-    }
-    // Row by row across the line: the dots meet every pixel in the order
-    // of x, as they would one by one.
-    for (int64_t r = std::max(low, centre + top); r <= std::min(high, centre + bottom); r++) {
+    // The rows above the line's reach are done: no later line reaches them.
+    write_rows_until(p, down_of(line[0].y, p.dpi).pixel - p.drawing.stamps.reach);
+    draw_line(p.drawing, line, count, p.next_row, p.rows - 1, [&p](int64_t r) {
         std::size_t slot = static_cast<std::size_t>(r % p.ring_rows);
         p.inked[slot] = true;
-        unsigned char* row = &p.ring[slot * p.ring_stride];
-        int dr = static_cast<int>(r - centre);
-        const ink_tables& tables = inks();
-        for (const picture::placed& d : p.line_dots)
-            stamp_row_inside(tables, *d.image, dr, d.column, d.struck, row);
-    }
+        return &p.ring[slot * p.ring_stride];
+    });
 }
 
 write_result finish_picture(picture& p)
@@ -596,13 +607,7 @@ write_result write_picture(const printout& paper, picture_kind kind, int dpi, do
     write_result result;
     {
         picture_handle p = start_picture(kind, paper, dpi, page_inches, file);
-        for (std::size_t i = 0; i < paper.dots.size();) {
-            std::size_t j = i;
-            while (j < paper.dots.size() && paper.dots[j].y == paper.dots[i].y)
-                j++;
-            add_line(*p, &paper.dots[i], j - i);
-            i = j;
-        }
+        for_each_line(paper, [&p](const dot* line, std::size_t count) { add_line(*p, line, count); });
         result = finish_picture(*p);
     }
     if (std::fclose(file) != 0 && result.status == write_status::written)

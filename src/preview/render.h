@@ -69,10 +69,10 @@ int32_t pixels_across(const paper_size& size, int dpi);
 int64_t pixels_down(int32_t units_down, int dpi);
 
 // Draws the ink of the paper's rows first_row to first_row + rows - 1 at
-// dpi into `ink`: one byte a pixel, 0 bare paper, 255 full ink, rows of
-// `stride` bytes, `width` pixels used. The rows are cleared first.
-void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, int width, unsigned char* ink,
-              int stride);
+// dpi into `ink`, as a picture draws them: one byte a pixel, 0 bare paper,
+// 255 full ink, rows of `stride` bytes, the paper's pixels_across used. The
+// rows are cleared first.
+void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, unsigned char* ink, int stride);
 
 enum class write_status { written, too_large, cannot_write };
 

@@ -38,7 +38,7 @@ raster ink_of(const printout& p, int dpi, int64_t first_row, int rows)
     r.width = pixels_across(measure_paper(p), dpi);
     r.height = rows;
     r.ink.assign(static_cast<std::size_t>(r.width) * rows, 0xAB);
-    draw_ink(p, dpi, first_row, rows, r.width, r.ink.data(), r.width);
+    draw_ink(p, dpi, first_row, rows, r.ink.data(), r.width);
     return r;
 }
 
