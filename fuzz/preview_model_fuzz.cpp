@@ -21,24 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // every place between two pieces; settled lines are taken as they come.
     size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
     std::vector<dot> dots;
-    settled_line line;
-    auto take_lines = [&] {
-        while (take_line(*model, &line)) {
-            if (line.count <= 0 || line.first_x < 0 || line.first_x + line.count > limits.carriage)
-                std::abort();
-            std::size_t before = dots.size();
-            line_dots(line, dots);
-            if (dots.size() == before)
-                std::abort();  // a line is handed over only when struck
-        }
+    auto take = [&](const settled_line& line) {
+        if (line.count <= 0 || line.first_x < 0 || line.first_x + line.count > limits.carriage)
+            std::abort();
+        std::size_t before = dots.size();
+        line_dots(line, dots);
+        if (dots.size() == before)
+            std::abort();  // a line is handed over only when struck
     };
-    for (size_t at = 0; at < size && !model_stopped(*model);) {
-        size_t took = feed_model(*model, data + at, at + piece < size ? piece : size - at);
-        at += took;
-        take_lines();
-    }
-    printout paper = finish_model(*model);
-    take_lines();
+    for (size_t at = 0; at < size && !model_stopped(*model);)
+        at += feed_and_take(*model, data + at, at + piece < size ? piece : size - at, take);
+    printout paper = finish_and_take(*model, take);
 
     if (paper.reports.size() > report_limit || paper.bytes_taken > limits.stream_length)
         std::abort();

@@ -970,17 +970,9 @@ printout interpret_stream(const unsigned char* bytes, std::size_t count, const m
 {
     model_handle m = start_model(limits);
     std::vector<dot> dots;
-    settled_line line;
-    while (count > 0 && !model_stopped(*m)) {
-        std::size_t took = feed_model(*m, bytes, count);
-        bytes += took;
-        count -= took;
-        while (take_line(*m, &line))
-            line_dots(line, dots);
-    }
-    printout paper = finish_model(*m);
-    while (take_line(*m, &line))
-        line_dots(line, dots);
+    auto keep = [&dots](const settled_line& line) { line_dots(line, dots); };
+    feed_and_take(*m, bytes, count, keep);
+    printout paper = finish_and_take(*m, keep);
     paper.dots = std::move(dots);
     return paper;
 }

@@ -158,6 +158,33 @@ void line_dots(const settled_line& line, std::vector<dot>& dots);
 // The model takes no more bytes after it.
 printout finish_model(printer_model& model);
 
+// Feeds the whole piece (up to where the model stops) and hands every line
+// that settles on the way to `take`, as the model wants them taken; returns
+// how many bytes it took.
+template <class Take>
+std::size_t feed_and_take(printer_model& model, const unsigned char* bytes, std::size_t count, Take&& take)
+{
+    std::size_t took = 0;
+    settled_line line;
+    while (took < count && !model_stopped(model)) {
+        took += feed_model(model, bytes + took, count - took);
+        while (take_line(model, &line))
+            take(line);
+    }
+    return took;
+}
+
+// finish_model, and every line it settles handed to `take`.
+template <class Take>
+printout finish_and_take(printer_model& model, Take&& take)
+{
+    printout paper = finish_model(model);
+    settled_line line;
+    while (take_line(model, &line))
+        take(line);
+    return paper;
+}
+
 // The whole stream at once, every dot in the printout.
 printout interpret_stream(const unsigned char* bytes, std::size_t count, const model_limits& limits = {});
 printout interpret_stream(const std::string& bytes, const model_limits& limits = {});

@@ -57,20 +57,21 @@ void put_line(pipe_state& s, const settled_line& line)
         s.changed.notify_all();
 }
 
-// Reads the stream through the model, handing on each line as it settles.
-void read_through_model(pipe_state& s, void (*hand_on)(pipe_state&, const settled_line&), picture* draw_here)
+// Reads the stream through the model, handing on each line as it settles:
+// into the ring, or drawn at once into `draw_here` when there is no reader
+// thread.
+void read_through_model(pipe_state& s, picture* draw_here)
 {
     std::unique_ptr<unsigned char[]> piece(new unsigned char[piece_size]);
     model_handle model = start_model(s.limits);
-    settled_line line;
     std::vector<dot> dots;
-    auto hand = [&](const settled_line& l) {
+    auto hand = [&](const settled_line& line) {
         if (draw_here == nullptr) {
-            hand_on(s, l);
+            put_line(s, line);
             return;
         }
         dots.clear();
-        line_dots(l, dots);
+        line_dots(line, dots);
         add_line(*draw_here, dots.data(), dots.size());
     };
     uint64_t left = s.bytes;
@@ -83,22 +84,15 @@ void read_through_model(pipe_state& s, void (*hand_on)(pipe_state&, const settle
             break;  // else the file has shrunk since it was measured: the rest of the paper stays blank
         }
         left -= got;
-        std::size_t took = 0;
-        while (took < got && !model_stopped(*model)) {
-            took += feed_model(*model, piece.get() + took, got - took);
-            while (take_line(*model, &line))
-                hand(line);
-        }
+        feed_and_take(*model, piece.get(), got, hand);
     }
-    finish_model(*model);
-    while (take_line(*model, &line))
-        hand(line);
+    finish_and_take(*model, hand);
 }
 
 void* reader(void* argument)
 {
     pipe_state& s = *static_cast<pipe_state*>(argument);
-    read_through_model(s, put_line, nullptr);
+    read_through_model(s, nullptr);
     std::lock_guard<std::mutex> held(s.lock);
     s.ended = true;
     s.changed.notify_all();
@@ -120,7 +114,7 @@ int draw_stream(std::FILE* in, uint64_t bytes, const model_limits& limits, pictu
     int failed = pthread_create(&thread, &small_stack, reader, s.get());
     pthread_attr_destroy(&small_stack);
     if (failed != 0) {
-        read_through_model(*s, nullptr, &out);
+        read_through_model(*s, &out);
         return s->read_error;
     }
     for (;;) {

@@ -259,9 +259,8 @@ printout measure(stream_source& s, const model_limits& limits)
         std::size_t got = read_piece(s.in.get(), piece, sizeof piece, s.name);
         if (got == 0)
             break;
-        std::size_t took = 0;
-        while (took < got && !model_stopped(*model))
-            took += feed_model(*model, piece + took, got - took);
+        // Measuring keeps no dots, so no line is ever handed over.
+        std::size_t took = feed_and_take(*model, piece, got, [](const settled_line&) {});
         if (s.spool && std::fwrite(piece, 1, took, s.spool.get()) != took) {
             say("cannot keep '%s' for the picture: %s", s.name, std::strerror(errno));
             std::exit(exit_cannot_write);

@@ -297,16 +297,11 @@ printout fed_in_pieces(const bytes& s, std::size_t piece, const model_limits& li
 {
     model_handle m = start_model(limits);
     std::vector<dot> dots;
-    settled_line line;
+    auto keep = [&dots](const settled_line& line) { line_dots(line, dots); };
     const auto* data = reinterpret_cast<const unsigned char*>(s.data());
-    for (std::size_t at = 0; at < s.size() && !model_stopped(*m);) {
-        at += feed_model(*m, data + at, std::min(piece, s.size() - at));
-        while (take_line(*m, &line))
-            line_dots(line, dots);
-    }
-    printout p = finish_model(*m);
-    while (take_line(*m, &line))
-        line_dots(line, dots);
+    for (std::size_t at = 0; at < s.size() && !model_stopped(*m);)
+        at += feed_and_take(*m, data + at, std::min(piece, s.size() - at), keep);
+    printout p = finish_and_take(*m, keep);
     p.dots = std::move(dots);
     return p;
 }
