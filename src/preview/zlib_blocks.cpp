@@ -5,6 +5,7 @@
 #include "zlib_blocks.h"
 
 #include "preview/big_buffer.h"
+#include "preview/small_thread.h"
 
 #include <pthread.h>
 #include <zlib.h>
@@ -235,17 +236,11 @@ zlib_blocks_handle start_zlib_blocks(file_sink& sink, zlib_framing framing)
         next += block_size + out_size;
     }
     // With one processor the caller's thread does the work.
-    // A worker's stack holds little (zlib keeps its state on the heap), so
-    // it gets a small one and not the system's 8 MiB of address space.
-    pthread_attr_t small_stack;
-    pthread_attr_init(&small_stack);
-    pthread_attr_setstacksize(&small_stack, thread_stack_size);
     for (unsigned i = 0; workers > 1 && i < workers; i++) {
         pthread_t t;
-        if (pthread_create(&t, &small_stack, work_on_blocks, z.get()) == 0)
+        if (start_small_thread(&t, work_on_blocks, z.get()) == 0)
             z->threads.push_back(t);
     }
-    pthread_attr_destroy(&small_stack);
     return z;
 }
 

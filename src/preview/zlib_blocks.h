@@ -17,9 +17,6 @@
 #include <cstdio>
 #include <memory>
 
-// The stack of each thread the preview starts.
-constexpr std::size_t thread_stack_size = std::size_t{512} << 10;
-
 enum class zlib_framing {
     bare,        // the stream as it is
     png_chunks,  // every piece of it in an IDAT chunk

@@ -4,7 +4,7 @@
 // drawing; each side wakes the other only when it was waiting.
 #include "view/line_pipe.h"
 
-#include "preview/zlib_blocks.h"
+#include "preview/small_thread.h"
 
 #include <pthread.h>
 
@@ -108,12 +108,7 @@ int draw_stream(std::FILE* in, uint64_t bytes, const model_limits& limits, pictu
     s->bytes = bytes;
     s->limits = limits;
     pthread_t thread;
-    pthread_attr_t small_stack;  // the model keeps its lines on the heap
-    pthread_attr_init(&small_stack);
-    pthread_attr_setstacksize(&small_stack, thread_stack_size);
-    int failed = pthread_create(&thread, &small_stack, reader, s.get());
-    pthread_attr_destroy(&small_stack);
-    if (failed != 0) {
+    if (start_small_thread(&thread, reader, s.get()) != 0) {
         read_through_model(*s, &out);
         return s->read_error;
     }
