@@ -66,7 +66,8 @@ void say(const char* format, ...)
     std::fputc('\n', stderr);
 }
 
-constexpr double widest_carriage_inches = 13.6;
+// The wide carriage of the model, in the inches that --carriage takes.
+constexpr double widest_carriage_inches = static_cast<double>(wide_carriage) / units_across_per_inch;
 
 struct view_options {
     int dpi = default_dpi;
