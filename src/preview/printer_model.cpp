@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -930,18 +931,26 @@ bool take_line(printer_model& m, settled_line* line)
 
 void line_dots(const settled_line& line, std::vector<dot>& dots)
 {
+    // Eight positions at a time: the high bit of every byte of `struck` is
+    // set where a position holds a strike, so only those are visited (a
+    // 60-dpi image strikes one position in twelve).
+    constexpr uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
     int32_t i = 0;
-    while (i < line.count) {
-        // Sixteen positions at a time past the empty ones.
-        uint64_t sixteen[2] = {0, 0};
-        if (i + 16 <= line.count && (std::memcpy(sixteen, line.strikes + i, sizeof sixteen), (sixteen[0] | sixteen[1]) == 0)) {
-            i += 16;
-            continue;
+    // The byte of a word that comes first in memory is its lowest only on a
+    // little-endian machine; elsewhere every position is looked at.
+    for (; std::endian::native == std::endian::little && i + 8 <= line.count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, line.strikes + i, sizeof word);
+        uint64_t struck = (((word & low_seven) + low_seven) | word) & ~low_seven;
+        while (struck != 0) {
+            int32_t at = i + std::countr_zero(struck) / 8;
+            dots.push_back({line.y, static_cast<int16_t>(line.first_x + at), line.strikes[at]});
+            struck &= struck - 1;
         }
-        for (int32_t end = std::min(i + 16, line.count); i < end; i++)
-            if (line.strikes[i] != 0)
-                dots.push_back({line.y, static_cast<int16_t>(line.first_x + i), line.strikes[i]});
     }
+    for (; i < line.count; i++)
+        if (line.strikes[i] != 0)
+            dots.push_back({line.y, static_cast<int16_t>(line.first_x + i), line.strikes[i]});
 }
 
 printout finish_model(printer_model& m)
