@@ -21,7 +21,7 @@ void check(bool holds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ansi_screen screen;
-    start_screen(screen);
+    start_screen(screen, ansi_columns, false);
     std::string text;
     char out[ansi_screen_text];
     for (size_t i = 0; i < size; i++) {

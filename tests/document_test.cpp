@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "sauce_fixture.h"
 #include "stream_helpers.h"
 
 namespace {
@@ -441,9 +442,9 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         "tessaro: warning: 'f.txt' holds ANSI escape sequences (ESC [); --ansi draws it as a DOS screen shows it\n";
     const std::string utf8_hint =
         "tessaro: warning: 'f.txt' looks like UTF-8 with box drawing; --utf8 prints its lines and blocks\n";
-    const std::string askew_hint =
-        "tessaro: warning: 'f.txt' has lines that end in LF alone; under --ansi a line feed keeps the column, as "
-        "on a DOS screen, so those lines print askew (CR LF line ends begin each line at column 0)\n";
+    const std::string wide_art =
+        "tessaro: warning: 'f.txt' is 160 columns wide (its SAUCE record says so); it is drawn on a screen 160 "
+        "columns wide and only its first 80 columns are printed: columns 81 to 160 are left out\n";
     struct {
         const char* name;
         std::string text;
@@ -458,8 +459,10 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         {"UTF-8 box drawing with --utf8", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", {"--utf8"}, ""},
         {"code page 437 box drawing", "\xDA\xC4\xBF\r\n", {}, ""},
         {"UTF-8 without box drawing", "caf\xC3\xA9\n", {}, ""},
-        {"LF alone under --ansi", "\xC4\xC4\n\xC4\xC4\n", {"--ansi"}, askew_hint},
-        {"LF alone under --ansi, with --pages", "\xC4\xC4\n\xC4\xC4\n", {"--ansi", "--pages=all"}, askew_hint},
+        {"LF alone under --ansi: no warning", "\xC4\xC4\n\xC4\xC4\n", {"--ansi"}, ""},
+        {"SAUCE of 80 columns", "\xC4\r\n" + sauce_record(80), {"--ansi"}, ""},
+        {"SAUCE of 160 columns", "\xC4\r\n" + sauce_record(160), {"--ansi"}, wide_art},
+        {"SAUCE of 160 columns, with --pages", "\xC4\r\n" + sauce_record(160), {"--ansi", "--pages=all"}, wide_art},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
