@@ -414,6 +414,15 @@ TEST_F(documents, ansi_art_prints_as_the_screen_shows_it)
          "\xC4\xC4\xC4\xC4" + e + "[2D" + e + "[K" + e + "[?25l" + e + "\xB3\r\n", "\xC4\xC4\xB3\r\n"},
         {"the end at SUB, the SAUCE record after it", small_box + "\x1A" + "SAUCE00\xDB\xDB\xDB", small_box},
         {"rows past the screen scroll and stay", numbered_rows(40), numbered_rows(40)},
+        {"NUL is a blank cell (DB 00 DC)", std::string("\xDB\0\xDC", 3), "\xDB \xDC"},
+        {"a row of NUL alone (DB 0D 0A 00 0D 0A DB 0D 0A)", std::string("\xDB\r\n\0\r\n\xDB\r\n", 9),
+         "\xDB\r\n\r\n\xDB\r\n"},
+        {"LF line ends begin every row at column 0", "\xC9\xCD\xBB\n\xC8\xCD\xBC\n", "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n"},
+        {"SAUCE and its comments with no SUB before them", small_box + sauce_comments(1) + sauce_record(80, 1),
+         small_box},
+        {"a BBS menu's colour codes and a hyperlink", "|09\xBA|15 |#3\xDB@X1F\xDB@0E@\xBA|00\r\n" + e +
+             "]8;;http://x.example/" + e + "\\\xDB" + e + "]8;;\x07\r\n",
+         "\xBA \xDB\xDB\xBA\r\n\xDB\r\n"},
     };
     const std::vector<std::vector<std::string>> option_sets = {{"-2"}, {"-5", "-c5"}, {"-4", "--pages=all"}};
     for (const auto& c : cases) {
