@@ -453,7 +453,8 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         "tessaro: warning: 'f.txt' looks like UTF-8 with box drawing; --utf8 prints its lines and blocks\n";
     const std::string wide_art =
         "tessaro: warning: 'f.txt' is 160 columns wide (its SAUCE record says so); it is drawn on a screen 160 "
-        "columns wide and only its first 80 columns are printed: columns 81 to 160 are left out\n";
+        "columns wide and only its first 80 columns are printed: columns 81 to 160 are left out (3 characters)\n";
+    const std::string wide_row = "\xC4" + std::string(99, ' ') + "\xB3\xB3\xB3\r\n";
     struct {
         const char* name;
         std::string text;
@@ -470,8 +471,9 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         {"UTF-8 without box drawing", "caf\xC3\xA9\n", {}, ""},
         {"LF alone under --ansi: no warning", "\xC4\xC4\n\xC4\xC4\n", {"--ansi"}, ""},
         {"SAUCE of 80 columns", "\xC4\r\n" + sauce_record(80), {"--ansi"}, ""},
-        {"SAUCE of 160 columns", "\xC4\r\n" + sauce_record(160), {"--ansi"}, wide_art},
-        {"SAUCE of 160 columns, with --pages", "\xC4\r\n" + sauce_record(160), {"--ansi", "--pages=all"}, wide_art},
+        {"SAUCE of 160 columns", wide_row + sauce_record(160), {"--ansi"}, wide_art},
+        {"SAUCE of 160 columns, with --pages", wide_row + sauce_record(160), {"--ansi", "--pages=all"}, wide_art},
+        {"SAUCE of 160 columns, nothing past column 80", "\xC4\r\n" + sauce_record(160), {"--ansi"}, ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,10 +151,18 @@ void warn_of_wide_art()
                 "drawing began: it is drawn on an 80-column screen, its longer rows running on into the next",
                 label, source.sauce.width);
     } else if (source.drawing && source.screen.width > ansi_columns) {
+        // Once the whole drawing is known, art that leaves nothing out past
+        // column 80 needs no warning, and what it leaves out is counted.
+        long cut = source.screen.cut_characters;
+        if (source.text_ended && cut == 0)
+            return;
+        char counted[64] = "";
+        if (source.text_ended)
+            std::snprintf(counted, sizeof counted, " (%ld character%s)", cut, plural(cut));
         int width = source.file_known ? source.file_width : source.sauce.width;
         message("warning: %s is %d columns wide (its SAUCE record says so); it is drawn on a screen %d columns "
-                "wide and only its first %d columns are printed: columns %d to %d are left out",
-                label, width, source.screen.width, ansi_columns, ansi_columns + 1, width);
+                "wide and only its first %d columns are printed: columns %d to %d are left out%s",
+                label, width, source.screen.width, ansi_columns, ansi_columns + 1, width, counted);
     }
 }
 
