@@ -48,6 +48,7 @@ seeds = {
                                          file=example("manual.txt")),
     "logo_ansi_size_3": seed(["box.txt", "--ansi", "-3"], file=example("logo.ans")),
     "logo_ansi_pages_size_4": seed(["box.txt", "--ansi", "--pages=-2", "-4", "-d"], file=example("logo.ans")),
+    "menu_ansi_size_2": seed(["box.txt", "--ansi", "-2"], file=example("menu.msg")),
     "table_size_3_narrow_carriage": seed(["box.txt", "-3", "--carriage=8"], file=example("table.txt")),
     "box_size_2_narrow_carriage": seed(["--carriage=8", "box.txt", "-2", "-d"], file=example("box.txt")),
 }
