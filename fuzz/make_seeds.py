@@ -48,6 +48,7 @@ seeds = {
                                          file=example("manual.txt")),
     "logo_ansi_size_3": seed(["box.txt", "--ansi", "-3"], file=example("logo.ans")),
     "logo_ansi_pages_size_4": seed(["box.txt", "--ansi", "--pages=-2", "-4", "-d"], file=example("logo.ans")),
+    "menu_ansi_size_2": seed(["box.txt", "--ansi", "-2"], file=example("menu.msg")),
     "table_size_3_narrow_carriage": seed(["box.txt", "-3", "--carriage=8"], file=example("table.txt")),
     "box_size_2_narrow_carriage": seed(["--carriage=8", "box.txt", "-2", "-d"], file=example("box.txt")),
 }
@@ -63,6 +64,23 @@ for name in ("box-utf8.txt", "styles-utf8.txt"):
         f.write(example(name))
 ansi_out = os.path.join(here, "corpus", "ansi_screen")
 os.makedirs(ansi_out, exist_ok=True)
-with open(os.path.join(ansi_out, "logo.ans"), "wb") as f:
-    f.write(example("logo.ans"))
-print(f"{len(seeds)} print-path seeds, 2 UTF-8 seeds, 1 ANSI seed", file=sys.stderr)
+
+def sauce(width, comments=0):
+    """A SAUCE record of character art, `width` columns wide."""
+    record = b"SAUCE00" + b" " * 83 + b"\x10\0\0\0\x01\x01" + width.to_bytes(2, "little")
+    return record + b"\x19\0\0\0\0\0" + bytes([comments]) + b"\0" * 23
+
+
+wide_row = b"\xDB" * 80 + b"\xB3" * 80
+ansi_seeds = {
+    "logo.ans": example("logo.ans"),
+    "menu.msg": example("menu.msg"),
+    "osc_strings.ans": b"\xDB\x1b]8;;http://x.example/\x07link\x1b]8;;\x1b\\\xDC\x1bPq#0\x1b\\\x1b_a\x07\x1b^b\x07\r\n",
+    "sauce_no_sub.ans": b"\x1b[1;31m\xDB\xDB\x1b[0m\r\n" + b"COMNT" + b"a comment".ljust(64) + sauce(80, 1),
+    "sauce_wide.ans": wide_row * 3 + b"\x1b[150C\xDC\x1a" + sauce(160),
+    "nul_and_lf.ans": b"\xDB\0\xDC\n\0\r\n\xDB\x1b[A\n",
+}
+for name, data in ansi_seeds.items():
+    with open(os.path.join(ansi_out, name), "wb") as f:
+        f.write(data)
+print(f"{len(seeds)} print-path seeds, 2 UTF-8 seeds, {len(ansi_seeds)} ANSI seeds", file=sys.stderr)

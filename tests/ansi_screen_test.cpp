@@ -1,24 +1,28 @@
 // ANSI art drawn on the 80 x 25 screen, judged by the text that the screen
 // gives out for the page grid: each sequence the screen acts on, what it
-// skips, the scrolling, and input that would make a screen grow.
+// skips, the BBS colour codes, the scrolling, wide screens, and input that
+// would make a screen grow; and the SAUCE record found at the end.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "ansi/ansi_screen.h"
+#include "ansi/sauce.h"
+#include "sauce_fixture.h"
 
 namespace {
 
 // What the screen gives out for `bytes`, the rows that scrolled off first.
-std::string drawn(const std::string& bytes, ansi_screen* kept = nullptr)
+std::string drawn(const std::string& bytes, ansi_screen* kept = nullptr, int width = ansi_columns,
+                  bool control_codes = false)
 {
     static ansi_screen screen;
-    start_screen(screen);
+    start_screen(screen, width, control_codes);
     std::string text;
     char out[ansi_screen_text];
     for (unsigned char c : bytes) {
         int n = draw_byte(screen, c, out);
-        EXPECT_LE(n, ansi_row_text);
+        EXPECT_LE(n, ansi_byte_text);
         text.append(out, static_cast<size_t>(n));
     }
     int n = finish_screen(screen, out);
@@ -66,12 +70,24 @@ TEST(ansi_screen, each_sequence_as_a_dos_driver_draws_it)
         {"a lone ESC is dropped, the next byte drawn", esc + "\xDB" + esc + esc + "[2C\xDB", "\xDB  \xDB"},
         {"a sequence broken by a control byte is dropped", esc + "[3\r\xDB", "\xDB"},
         {"CR returns to column 0", "\xC4\xC4\xC4\r\xB3", "\xB3\xC4\xC4"},
-        {"LF alone keeps the column", "\xC4\xC4\n\xC4\xC4", "\xC4\xC4\n  \xC4\xC4"},
+        {"LF alone starts the next row at column 0", "\xC4\xC4\n\xC4\xC4", "\xC4\xC4\n\xC4\xC4"},
+        {"LF after a full row leaves a blank row, as CR LF does", std::string(80, '\xC4') + "\n\xB3",
+         std::string(80, '\xC4') + "\n\xB3"},
+        {"NUL is a blank cell (DB 00 DC)", std::string("\xDB\0\xDC", 3), "\xDB \xDC"},
+        {"NUL alone on a row (DB 0D 0A 00 0D 0A DB 0D 0A)", std::string("\xDB\r\n\0\r\n\xDB\r\n", 9),
+         "\xDB\n\n\xDB\n"},
+        {"OSC up to BEL is dropped whole", "\xDB" + esc + "]8;;http://x.example/\x07\xDC" + esc + "]8;;\x07",
+         "\xDB\xDC"},
+        {"OSC up to ESC \\ is dropped whole", "\xDB" + esc + "]0;title \xDB\r\n" + esc + "\\\xDC", "\xDB\xDC"},
+        {"DCS, APC and PM strings", esc + "Pq#0;2\xDB" + esc + "\\" + esc + "_app" + esc + "\\" + esc + "^pm\x07\xDB",
+         "\xDB"},
+        {"an ESC inside a string ends it and begins a sequence", esc + "]title" + esc + "[2C\xDB", "  \xDB"},
         {"the 80th column wraps at once", std::string(80, '\xC4') + "\xB3", std::string(80, '\xC4') + "\xB3"},
         {"CR LF after a full row leaves a blank row", std::string(80, '\xC4') + "\r\n\xB3",
          std::string(80, '\xC4') + "\n\xB3"},
         {"TAB writes blanks to the next multiple of 8", "\xC4\t\xB3", "\xC4       \xB3"},
         {"BS moves back; BEL draws nothing", "\xC4\xC4\b\x07\xB3", "\xC4\xB3"},
+        {"SUB inside a string ends the text too", esc + "]title\x1A\xDB", ""},
         {"SUB ends the text; the SAUCE record after it is not drawn",
          box + "\r\n\x1A" + "SAUCE00 title          \xDB\xDB", box + "\n"},
         {"the cursor after the drawing stands where the text ends", box + "\r\n" + esc + "[4C",
@@ -123,11 +139,78 @@ TEST(ansi_screen, input_that_would_grow_a_screen_is_held_to_one)
     EXPECT_EQ(kept.row, ansi_rows - 1);
 }
 
-// Line feeds without a CR before them, away from column 0, are counted:
-// the run warns that they print askew.
-TEST(ansi_screen, counts_line_feeds_that_keep_a_column)
+// Every code format, and bytes that begin none: those are drawn as they
+// are. Ctrl-A and Ctrl-C are codes only in BBS text, which holds no ESC.
+TEST(ansi_screen, bbs_colour_codes_take_no_cell)
+{
+    struct code_case {
+        const char* name;
+        std::string bytes;
+        bool control_codes;
+        std::string text;
+    } cases[] = {
+        {"pipe codes |00-|15 and |16-|23", "|00\xDB|07|15\xDC|16|23\xDB", false, "\xDB\xDC\xDB"},
+        {"|24 and up, and a | with one digit, are text", "|24|9x|", false, "|24|9x|"},
+        {"WWIV 5 |#0-|#9", "|#3\xBA|#1 Menu|#0", false, "\xBA Menu"},
+        {"|# without a digit, and |SS place markers, are text", "|#x|SS|", false, "|#x|SS|"},
+        {"PCBoard @X and two hex digits", "@X1F\xDB@X0e\xDC@X07", false, "\xDB\xDC"},
+        {"@X and one hex digit is text", "@X1 mail@host", false, "@X1 mail@host"},
+        {"Wildcat @0F@", "@1F@\xDB@0e@\xDC", false, "\xDB\xDC"},
+        {"@ and hex digits without the closing @ is text", "@0F \xDB @AB", false, "@0F \xDB @AB"},
+        {"a code after bytes that begin none", "@@X0F||07\xDB", false, "@|\xDB"},
+        {"a code broken by a line end", "|0\r\n@X\n\xDB", false, "|0\n@X\n\xDB"},
+        {"a code broken by an escape sequence", "|1" + esc + "[2C\xDB", false, "|1  \xDB"},
+        {"a code cut off by the end of the text", "\xDB@X0", false, "\xDB@X0"},
+        {"Synchronet Ctrl-A codes in BBS text", "\x01h\x01Y\xDB\x01n\x01" "4\x01-\xDC", true, "\xDB\xDC"},
+        {"Ctrl-A before a byte that is no attribute is a glyph", "\x01L\x01\x01\x01 ", true, "\x01L\x01\x01\x01 "},
+        {"WWIV heart codes in BBS text", "\x03" "3\xBA\x03" "0x\x03", true, "\xBAx\x03"},
+        {"in ANSI art Ctrl-A and Ctrl-C are the glyphs", "\x01h\x03" "3", false, "\x01h\x03" "3"},
+    };
+    for (const code_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(drawn(c.bytes, nullptr, ansi_columns, c.control_codes), c.text);
+    }
+}
+
+// A screen as wide as the art's SAUCE record says: its rows wrap and move
+// at that width, and the rows given out hold its first 80 columns.
+TEST(ansi_screen, wide_art_is_drawn_wide_and_given_out_80_wide)
 {
     ansi_screen kept;
-    drawn("\xC4\r\n\n\xC4\n\xC4\r\n", &kept);
-    EXPECT_EQ(kept.bare_line_feeds, 1);
+    std::string row = std::string(80, '\xC4') + std::string(80, '\xB3');
+    EXPECT_EQ(drawn(row + row, &kept, 160), std::string(80, '\xC4') + std::string(80, '\xC4'));
+    EXPECT_EQ(kept.cut_characters, 160);
+    EXPECT_EQ(drawn(esc + "[150C\xDB\r\xDC", &kept, 160), "\xDC");
+    EXPECT_EQ(kept.cut_characters, 1);
+    // Held to the screens drawn: 80 up to ansi_widest columns.
+    start_screen(kept, 40, false);
+    EXPECT_EQ(kept.width, ansi_columns);
+    start_screen(kept, 65535, false);
+    EXPECT_EQ(kept.width, ansi_widest);
+}
+
+TEST(sauce, found_by_its_signature_with_its_comments)
+{
+    std::string art = "\xDB\xDB\r\n";
+    struct sauce_case {
+        const char* name;
+        std::string bytes;
+        int length, width;
+    } cases[] = {
+        {"no record", art, 0, 0},
+        {"a record after SUB", art + "\x1A" + sauce_record(80), 128, 80},
+        {"a record with no SUB before it", art + sauce_record(160), 128, 160},
+        {"a record and two comment lines", art + sauce_comments(2) + sauce_record(132, 2), 128 + 5 + 128, 132},
+        {"a comment count with no COMNT block: the record alone", art + sauce_record(132, 3), 128, 132},
+        {"a record that is not character art gives no width", art + sauce_record(160, 0, 5), 128, 0},
+        {"the signature not at the start of the last 128 bytes", art + sauce_record(80) + "x", 0, 0},
+        {"a record alone", sauce_record(80), 128, 80},
+        {"shorter than a record", "SAUCE00", 0, 0},
+    };
+    for (const sauce_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sauce_trailer t = find_sauce(c.bytes.data(), static_cast<long>(c.bytes.size()));
+        EXPECT_EQ(t.length, c.length);
+        EXPECT_EQ(t.width, c.width);
+    }
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "sauce_fixture.h"
 #include "stream_helpers.h"
 
 namespace {
@@ -413,6 +414,15 @@ TEST_F(documents, ansi_art_prints_as_the_screen_shows_it)
          "\xC4\xC4\xC4\xC4" + e + "[2D" + e + "[K" + e + "[?25l" + e + "\xB3\r\n", "\xC4\xC4\xB3\r\n"},
         {"the end at SUB, the SAUCE record after it", small_box + "\x1A" + "SAUCE00\xDB\xDB\xDB", small_box},
         {"rows past the screen scroll and stay", numbered_rows(40), numbered_rows(40)},
+        {"NUL is a blank cell (DB 00 DC)", std::string("\xDB\0\xDC", 3), "\xDB \xDC"},
+        {"a row of NUL alone (DB 0D 0A 00 0D 0A DB 0D 0A)", std::string("\xDB\r\n\0\r\n\xDB\r\n", 9),
+         "\xDB\r\n\r\n\xDB\r\n"},
+        {"LF line ends begin every row at column 0", "\xC9\xCD\xBB\n\xC8\xCD\xBC\n", "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n"},
+        {"SAUCE and its comments with no SUB before them", small_box + sauce_comments(1) + sauce_record(80, 1),
+         small_box},
+        {"a BBS menu's colour codes and a hyperlink", "|09\xBA|15 |#3\xDB@X1F\xDB@0E@\xBA|00\r\n" + e +
+             "]8;;http://x.example/" + e + "\\\xDB" + e + "]8;;\x07\r\n",
+         "\xBA \xDB\xDB\xBA\r\n\xDB\r\n"},
     };
     const std::vector<std::vector<std::string>> option_sets = {{"-2"}, {"-5", "-c5"}, {"-4", "--pages=all"}};
     for (const auto& c : cases) {
@@ -441,9 +451,10 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         "tessaro: warning: 'f.txt' holds ANSI escape sequences (ESC [); --ansi draws it as a DOS screen shows it\n";
     const std::string utf8_hint =
         "tessaro: warning: 'f.txt' looks like UTF-8 with box drawing; --utf8 prints its lines and blocks\n";
-    const std::string askew_hint =
-        "tessaro: warning: 'f.txt' has lines that end in LF alone; under --ansi a line feed keeps the column, as "
-        "on a DOS screen, so those lines print askew (CR LF line ends begin each line at column 0)\n";
+    const std::string wide_art =
+        "tessaro: warning: 'f.txt' is 160 columns wide (its SAUCE record says so); it is drawn on a screen 160 "
+        "columns wide and only its first 80 columns are printed: columns 81 to 160 are left out (3 characters)\n";
+    const std::string wide_row = "\xC4" + std::string(99, ' ') + "\xB3\xB3\xB3\r\n";
     struct {
         const char* name;
         std::string text;
@@ -458,8 +469,11 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         {"UTF-8 box drawing with --utf8", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", {"--utf8"}, ""},
         {"code page 437 box drawing", "\xDA\xC4\xBF\r\n", {}, ""},
         {"UTF-8 without box drawing", "caf\xC3\xA9\n", {}, ""},
-        {"LF alone under --ansi", "\xC4\xC4\n\xC4\xC4\n", {"--ansi"}, askew_hint},
-        {"LF alone under --ansi, with --pages", "\xC4\xC4\n\xC4\xC4\n", {"--ansi", "--pages=all"}, askew_hint},
+        {"LF alone under --ansi: no warning", "\xC4\xC4\n\xC4\xC4\n", {"--ansi"}, ""},
+        {"SAUCE of 80 columns", "\xC4\r\n" + sauce_record(80), {"--ansi"}, ""},
+        {"SAUCE of 160 columns", wide_row + sauce_record(160), {"--ansi"}, wide_art},
+        {"SAUCE of 160 columns, with --pages", wide_row + sauce_record(160), {"--ansi", "--pages=all"}, wide_art},
+        {"SAUCE of 160 columns, nothing past column 80", "\xC4\r\n" + sauce_record(160), {"--ansi"}, ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

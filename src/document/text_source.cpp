@@ -1,6 +1,7 @@
 // Reading the text of a run through the UTF-8 decoder and the ANSI screen.
 #include "document/text_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,12 +20,96 @@ int next_input_byte(text_source& s)
     return c;
 }
 
+// Starts the screen when its first byte is to be drawn, from what is known
+// of the whole input then (see text_source.h).
+void begin_drawing(text_source& s)
+{
+    int width = s.file_known ? s.file_width : s.tail_known ? s.sauce.width : 0;
+    bool escape = s.file_known ? s.file_has_escape
+                               : std::memchr(s.tail, 27, static_cast<size_t>(s.tail_length)) != nullptr;
+    start_screen(s.screen, width, !escape);
+    s.drawing = true;
+}
+
+// The input's next byte for the screen, or EOF after the last one: the
+// input's bytes through the ring, less the SAUCE record and its comments.
+int next_drawn_byte(text_source& s)
+{
+    while (!s.tail_known) {
+        int c = next_input_byte(s);
+        if (c == EOF) {
+            if (s.error != 0)
+                return EOF;
+            std::rotate(s.tail, s.tail + s.tail_start, s.tail + s.tail_length);
+            s.tail_start = 0;
+            s.tail_known = true;
+            s.sauce = find_sauce(s.tail, s.tail_length);
+            if (!s.drawing)
+                begin_drawing(s);
+            int wanted = std::min(s.sauce.width, ansi_widest);
+            s.sauce_late = wanted > s.screen.width;
+            break;
+        }
+        if (s.tail_length < sauce_most_trailer) {
+            s.tail[s.tail_length++] = static_cast<char>(c);
+            continue;
+        }
+        if (!s.drawing)
+            begin_drawing(s);
+        int oldest = static_cast<unsigned char>(s.tail[s.tail_start]);
+        s.tail[s.tail_start] = static_cast<char>(c);
+        s.tail_start = (s.tail_start + 1) % sauce_most_trailer;
+        return oldest;
+    }
+    if (s.tail_start < s.tail_length - s.sauce.length)
+        return static_cast<unsigned char>(s.tail[s.tail_start++]);
+    return EOF;
+}
+
+// A regular file, before it is drawn: whether it holds an ESC byte, and
+// the width of a SAUCE record at its end; then back to where it was. A
+// file that cannot be looked at so is judged as a pipe is.
+void look_at_file(text_source& s)
+{
+    off_t here = ftello(s.file);
+    if (here < 0)
+        return;
+    off_t start = here - s.ahead_length;
+    bool escape = std::memchr(s.ahead, 27, static_cast<size_t>(s.ahead_length)) != nullptr;
+    while (!escape) {
+        size_t n = std::fread(s.made, 1, read_piece, s.file);
+        if (n == 0)
+            break;
+        escape = std::memchr(s.made, 27, n) != nullptr;
+    }
+    bool looked = !std::ferror(s.file) && fseeko(s.file, 0, SEEK_END) == 0;
+    off_t end = looked ? ftello(s.file) : -1;
+    off_t from = std::max(start, end - static_cast<off_t>(sauce_most_trailer));
+    size_t got = 0;
+    if (end >= start && fseeko(s.file, from, SEEK_SET) == 0)
+        got = std::fread(s.tail, 1, static_cast<size_t>(end - from), s.file);
+    looked = looked && end >= start && got == static_cast<size_t>(end - from);
+    std::clearerr(s.file);
+    if (fseeko(s.file, here, SEEK_SET) != 0) {
+        s.error = errno != 0 ? errno : EIO;
+        return;
+    }
+    if (!looked)
+        return;
+    s.file_known = true;
+    s.file_has_escape = escape;
+    s.file_width = find_sauce(s.tail, static_cast<long>(got)).width;
+}
+
 // The text has come to its end: the screen's rows, then the end-of-file
 // byte, or the NUL that ended it.
 void end_text(text_source& s, bool at_nul)
 {
-    if (s.ansi)
+    if (s.ansi) {
+        if (!s.drawing)
+            begin_drawing(s);  // a read failed before anything was drawn
         s.made_length += finish_screen(s.screen, s.made + s.made_length);
+    }
     s.made[s.made_length++] = at_nul ? 0 : static_cast<char>(0xFF);
     s.text_ended = true;
     s.ended_at_nul = at_nul;
@@ -35,7 +120,7 @@ void take(text_source& s, int byte)
 {
     if (s.text_ended)
         return;
-    if (byte == 0) {
+    if (!s.ansi && byte == 0) {
         end_text(s, true);
     } else if (!s.ansi) {
         s.made[s.made_length++] = static_cast<char>(byte);
@@ -53,7 +138,7 @@ void make_text(text_source& s)
     s.made_length = 0;
     s.made_taken = 0;
     while (s.made_length == 0 && !s.text_ended) {
-        int c = next_input_byte(s);
+        int c = s.ansi ? next_drawn_byte(s) : next_input_byte(s);
         if (c == EOF && s.error != 0) {
             s.text_ended = true;
             return;
@@ -124,7 +209,15 @@ void start_source(text_source& s, std::FILE* file, bool utf8, bool ansi, bool in
     s.ahead_taken = 0;
     s.ahead_reached_end = false;
     s.decoder = utf8_decoder{};
-    start_screen(s.screen);
+    s.tail_start = 0;
+    s.tail_length = 0;
+    s.tail_known = false;
+    s.sauce = sauce_trailer{0, 0};
+    s.drawing = false;
+    s.sauce_late = false;
+    s.file_known = false;
+    s.file_width = 0;
+    s.file_has_escape = false;
     s.made_length = 0;
     s.made_taken = 0;
     s.after_nul = 0;
@@ -142,6 +235,8 @@ void start_source(text_source& s, std::FILE* file, bool utf8, bool ansi, bool in
         }
         s.ahead[s.ahead_length++] = static_cast<char>(c);
     }
+    if (ansi && in_pieces && !s.ahead_reached_end)
+        look_at_file(s);
 }
 
 int refill_source(text_source& s)

@@ -139,13 +139,31 @@ void give_hints(const char* bytes, int n, bool complete)
         message("warning: %s looks like UTF-8 with box drawing; --utf8 prints its lines and blocks", label);
 }
 
-// The warning for the line feeds that --ansi draws askew, keeping the column.
-void hint_at_bare_line_feeds()
+// The warning for art wider than the print: SAUCE gave its width. Drawn
+// that wide, its first 80 columns are printed; a pipe whose record came
+// after the drawing began was drawn 80 wide instead.
+void warn_of_wide_art()
 {
-    if (extension.ansi && source.screen.bare_line_feeds > 0)
-        message("warning: %s has lines that end in LF alone; under --ansi a line feed keeps the column, as on a "
-                "DOS screen, so those lines print askew (CR LF line ends begin each line at column 0)",
-                label);
+    if (!extension.ansi)
+        return;
+    if (source.sauce_late) {
+        message("warning: %s is %d columns wide (its SAUCE record says so), but the record came after the "
+                "drawing began: it is drawn on an 80-column screen, its longer rows running on into the next",
+                label, source.sauce.width);
+    } else if (source.drawing && source.screen.width > ansi_columns) {
+        // Once the whole drawing is known, art that leaves nothing out past
+        // column 80 needs no warning, and what it leaves out is counted.
+        long cut = source.screen.cut_characters;
+        if (source.text_ended && cut == 0)
+            return;
+        char counted[64] = "";
+        if (source.text_ended)
+            std::snprintf(counted, sizeof counted, " (%ld character%s)", cut, plural(cut));
+        int width = source.file_known ? source.file_width : source.sauce.width;
+        message("warning: %s is %d columns wide (its SAUCE record says so); it is drawn on a screen %d columns "
+                "wide and only its first %d columns are printed: columns %d to %d are left out%s",
+                label, width, source.screen.width, ansi_columns, ansi_columns + 1, width, counted);
+    }
 }
 
 // Starts reading the text, from the input's start again when `rewind`.
@@ -299,7 +317,7 @@ char* read_page(const char* name)
         if (decoding_refused(decoding))
             std::exit(exit_bad_input);
     }
-    hint_at_bare_line_feeds();
+    warn_of_wide_art();
 
     allocate_page_block();
     int laid_out = lay_out_page(input_text, page);
@@ -343,8 +361,8 @@ char* next_page(long& number)
 namespace {
 
 // What the end of the pages has to say: pages asked for that the document
-// does not have, a NUL byte that ended the text early, line feeds that
-// --ansi draws askew.
+// does not have, a NUL byte that ended the text early, art wider than the
+// print.
 void say_what_the_pages_left_out(bool printed_any)
 {
     if (pages_state.text_done && source.ended_at_nul && input_goes_on(source, look_past_nul))
@@ -356,7 +374,7 @@ void say_what_the_pages_left_out(bool printed_any)
                 pages_state.page_count, plural(pages_state.page_count), rows_per_page(), one ? "page" : "pages", past,
                 one ? "is" : "are", printed_any ? "" : "; nothing is printed");
     }
-    hint_at_bare_line_feeds();
+    warn_of_wide_art();
 }
 
 }  // namespace
