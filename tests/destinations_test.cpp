@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -287,6 +288,33 @@ TEST_F(destinations, picture_maker_that_stops_reading_is_named)
     EXPECT_TRUE(has(r.err, std::string("tessaro: the preview 'p.png' was not made: tessaro-view stopped reading the "
                                        "stream (") + std::strerror(EPIPE) + ")\n"))
         << r.err;
+}
+
+TEST_F(destinations, picture_that_stops_at_its_bound_is_a_warning_and_the_print_goes_on)
+{
+    // A picture maker that takes a part of the stream, as tessaro-view does
+    // up to its paper bound, then writes its picture and ends well.
+    put("page.txt", std::string(6000, '\xC5'));  // more than a pipe holds
+    launch how;
+    how.program = program_beside("head -c 1000 > /dev/null\necho picture > \"$4\"\n");
+    result plain = run({"page.txt", "-3", "-d", "--output=whole.prn"});
+    ASSERT_EQ(plain.exit_code(), 7) << shown(plain);
+    const std::string warning = "tessaro: warning: the preview 'p.png' shows the printout only up to where "
+                                "tessaro-view stops taking a stream (past 250 inches of paper or 64 MiB of stream; it "
+                                "names the place above)";
+
+    result beside = run({"page.txt", "-3", "-d", "--output=out.prn", "--preview=p.png"}, how);
+    EXPECT_EQ(beside.exit_code(), 7) << shown(beside);
+    EXPECT_EQ(beside.err, warning + "; the printer got all of it\n");
+    EXPECT_EQ(contents("out.prn"), contents("whole.prn"));
+    EXPECT_EQ(contents("p.png"), "picture\n");
+    std::remove(path("p.png").c_str());
+
+    result alone = run({"page.txt", "-3", "-d", "--preview=p.png"}, how);
+    EXPECT_EQ(alone.exit_code(), 7) << shown(alone);
+    EXPECT_EQ(alone.err, warning + ", and the print stopped there\n");
+    EXPECT_TRUE(alone.closing.starts_with("tessaro: printed ")) << alone.closing;
+    EXPECT_TRUE(alone.closing.ends_with(" to the preview 'p.png'")) << alone.closing;
 }
 
 TEST_F(destinations, closing_line_says_where_the_bands_went)

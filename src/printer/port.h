@@ -170,6 +170,12 @@ int port_open_preview(const char* picture_path);
 // picture: for a run that fails before the print.
 void port_cancel_preview();
 
+// What port_finish_preview gives for a picture that was made but shows the
+// stream only up to where the picture maker stopped taking it: at its
+// bound of paper length or stream size, which it names itself.
+constexpr int preview_cut_short = -2;
+
 // Closes the pipe and waits for the picture. 0 when it was made; else the
-// picture maker's exit code, or -1 when the stream could not reach it.
+// picture maker's exit code, -1 when the stream could not reach it, or
+// preview_cut_short.
 int port_finish_preview();

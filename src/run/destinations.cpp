@@ -12,6 +12,10 @@
 #include "run/run.h"
 #include "run/screen.h"
 
+namespace {
+bool cut_short = false;  // the picture shows the stream only up to the picture maker's bound
+}
+
 bool only_a_picture()
 {
     return extension.preview != nullptr && extension.output == nullptr && !extension.printer;
@@ -95,6 +99,7 @@ static int printer_not_opened(int error)
 // before the banner.
 int open_destinations(const char* input_name)
 {
+    cut_short = false;
     int error = extension.preview != nullptr ? port_open_preview(extension.preview) : 0;
     if (error != 0) {
         message("cannot start tessaro-view for the preview '%s': %s", extension.preview, std::strerror(error));
@@ -109,11 +114,28 @@ int open_destinations(const char* input_name)
     return error != 0 ? printer_not_opened(error) : 0;
 }
 
+bool picture_cut_short()
+{
+    return cut_short;
+}
+
 // Ends the printer's stream and the picture; a part that did not arrive
-// gives 74.
+// gives 74. A picture that stops at tessaro-view's bound (it stops taking
+// the stream past 250 inches of paper, or 64 MiB of stream) is no failure:
+// the picture shows the printout up to there, and the printer got it all.
 int finish_destinations()
 {
     int error = port_finish();
+    int preview = port_finish_preview();
+    // Alone, the picture was the print: a pipe that it no longer reads
+    // stopped the print there.
+    cut_short = preview == preview_cut_short && (error == 0 || (only_a_picture() && error == EPIPE));
+    if (cut_short) {
+        message("warning: the preview '%s' shows the printout only up to where tessaro-view stops taking a "
+                "stream (past 250 inches of paper or 64 MiB of stream; it names the place above)%s",
+                extension.preview, only_a_picture() ? ", and the print stopped there" : "; the printer got all of it");
+        return 0;
+    }
     if (error != 0) {
         if (extension.printer)
             message("the CUPS queue '%s' did not take the whole printout: %s; the job is cancelled", port_path(),
@@ -123,11 +145,9 @@ int finish_destinations()
                     std::strerror(error));
         else
             message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
-        port_finish_preview();
         port_end_by_signal();
         return exit_printer_failed;
     }
-    int preview = port_finish_preview();
     if (preview != 0) {
         if (preview < 0)
             message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
@@ -138,4 +158,3 @@ int finish_destinations()
     }
     return 0;
 }
-

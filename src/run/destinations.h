@@ -18,3 +18,7 @@ int open_destinations(const char* input_name);
 // Ends the printer's stream and the picture. Returns 0, or 74 when a part
 // did not arrive; a signal that stopped the print ends the run by the port.
 int finish_destinations();
+
+// True when finish_destinations found a picture that stops at the picture
+// maker's bound: it shows the printout up to there.
+bool picture_cut_short();

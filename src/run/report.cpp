@@ -155,7 +155,10 @@ void show_closing_line()
     long bands = port_bands_sent();
     long long bytes = port_bytes_sent();
     int stop_signal = port_stop_signal();
-    if (!escape_was_pressed() && !(extension.printer && stop_signal != 0)) {
+    // A picture alone that stopped at its bound stopped the print as Escape
+    // does, but the print went as far as the picture goes.
+    bool stopped = escape_was_pressed() && !(only_a_picture() && picture_cut_short() && stop_signal == 0);
+    if (!stopped && !(extension.printer && stop_signal != 0)) {
         message("printed %ld band%s (%lld bytes) to %s", bands, plural(bands), bytes, where);
         return;
     }
