@@ -252,6 +252,59 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
     }
 }
 
+TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
+{
+    // An endless pipe of CRs after `before`: the page after it never fills.
+    std::string first_page;
+    for (int r = 0; r < 75; r++)
+        first_page += "\xDB\r\n";
+    bytes page_1 = print_of_text(first_page, {"-2", "--pages=1"});
+    struct {
+        const char* name;
+        std::string before;
+        bytes printed;  // what reached out.prn; none: the file is never made
+        std::string closing;
+    } cases[] = {
+        {"before the first page", "", "", ""},
+        {"after the first page", first_page, page_1,
+         "tessaro: stopped by SIGTERM after band 75 of 75 of page 1; 75 bands (" + std::to_string(page_1.size()) +
+             " bytes) went to 'out.prn'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mkfifo(path("endless").c_str(), 0600), 0) << std::strerror(errno);
+        int fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        write_all(fd, c.before);
+        endless_writer writer(fd, std::string(4096, '\r'));
+        launch how;
+        std::string problem;
+        pid_t pid = spawn({"endless", "-2", "--pages=all", "--output=out.prn"}, how, problem);
+        ASSERT_GT(pid, 0) << problem;
+        // The bands of the first page out (its page end waits in the
+        // collector), or a moment of reading CRs.
+        for (int waited = 0; waited < deadline_ms / 2; waited += 10) {
+            if (c.printed.empty() ? waited >= 300 : exists("out.prn") && contents("out.prn").size() + 3 >= c.printed.size())
+                break;
+            usleep(10000);
+        }
+        kill(pid, SIGTERM);
+        result r = collect(pid, how);
+        writer.stop();
+        close(fd);
+        unlink(path("endless").c_str());
+
+        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGTERM) << shown(r);
+        EXPECT_EQ(r.closing, c.closing);
+        if (c.printed.empty()) {
+            EXPECT_FALSE(exists("out.prn"));
+        } else {
+            EXPECT_STREAM(c.printed, contents("out.prn"));
+        }
+        std::remove(path("out.prn").c_str());
+    }
+}
+
 TEST_F(hostile, names_with_blanks_dashes_and_other_bytes_are_file_names)
 {
     const std::string box = "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n";

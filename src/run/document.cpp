@@ -15,6 +15,7 @@
 #include "glyphs/glyph_table.h"
 #include "page/page_cutter.h"
 #include "page/page_grid.h"
+#include "printer/port.h"
 #include "run/input.h"
 #include "run/run.h"
 #include "run/screen.h"
@@ -43,11 +44,16 @@ struct page_run {
     bool refused;         // --strict refuses the page that came next
     bool read_failed;
     bool decoding_named;  // the first bad byte of a printed page has been named
+    bool signalled;       // a signal that ends the run came while the text was read
 };
 page_run pages_state{};
 long known_page_count = 0;  // the document's pages as the first pass over a file found them; 0: not known
 
 constexpr long look_past_nul = 6000;  // how far past a NUL the warning looks for text
+
+// How many bytes of text are read between two looks for a signal that ends
+// the run: often enough to end it at once, seldom enough to cost nothing.
+constexpr int signal_look_interval = 4096;
 
 // Names the input for the messages of the run.
 void set_label(const char* name)
@@ -177,7 +183,16 @@ bool make_page()
         return false;
     next_page_block(page);
     source.decoder.report = utf8_report{};
-    for (;;) {
+    for (int until_look = signal_look_interval;;) {
+        // Text that makes no band (line ends alone, an endless pipe of CRs)
+        // must not keep a signal waiting: no page is begun while it is read.
+        if (--until_look == 0) {
+            until_look = signal_look_interval;
+            if (port_stop_signal() != 0) {
+                pages_state.signalled = true;
+                return false;
+            }
+        }
         int c = source_next(source);
         if (c >= 0 && cut_byte(cutter, c, page))
             return true;
@@ -334,7 +349,7 @@ int read_page(const char* name, char*& page_out)
 char* next_page(long& number)
 {
     long last = last_selected_page(extension.pages);
-    while (!pages_state.refused && (last == 0 || cutter.made < last) && make_page()) {
+    while (!pages_state.refused && !pages_state.signalled && (last == 0 || cutter.made < last) && make_page()) {
         if (!page_is_selected(extension.pages, cutter.made))
             continue;
         const utf8_report& r = source.decoder.report;
@@ -370,9 +385,10 @@ void say_what_the_pages_left_out(bool printed_any)
     char past[200];
     if (pages_state.text_done && pages_past(extension.pages, pages_state.page_count, past, sizeof past)) {
         bool one = std::strpbrk(past, ",-.") == nullptr;
-        message("warning: %s has %ld page%s of %d rows; %s %s, which --pages asks for, %s not in it%s", label,
-                pages_state.page_count, plural(pages_state.page_count), rows_per_page(), one ? "page" : "pages", past,
-                one ? "is" : "are", printed_any ? "" : "; nothing is printed");
+        message("%s%s has %ld page%s of %d rows; %s %s, which --pages asks for, %s not in it%s",
+                printed_any ? "warning: " : "", label, pages_state.page_count, plural(pages_state.page_count),
+                rows_per_page(), one ? "page" : "pages", past, one ? "is" : "are",
+                printed_any ? "" : "; nothing is printed");
     }
     hint_at_bare_line_feeds();
 }
@@ -427,6 +443,11 @@ void finish_pages(bool printed_any)
 {
     if (!pages_state.checked_before)
         say_what_the_pages_left_out(printed_any);
+}
+
+bool pages_stopped_by_signal()
+{
+    return pages_state.signalled;
 }
 
 long document_pages()

@@ -20,15 +20,21 @@ int open_pages(const char* name);
 
 // The next page that --pages selects, in the page block, and its number;
 // null when no later page is selected or the text has no more pages, or
-// when the next page cannot be printed (see pages_end_code).
+// when the next page cannot be printed (see pages_end_code), or when a
+// signal is ending the run (see pages_stopped_by_signal).
 char* next_page(long& number);
 
 // After next_page has given null: 0, or the exit code of a run that had to
 // stop (13: the input could not be read; 65: --strict refuses a page).
 int pages_end_code();
 
-// The warnings that only the end of the pages can give.
+// The warnings that only the end of the pages can give; when nothing was
+// printed, the message that says why.
 void finish_pages(bool printed_any);
+
+// True when next_page gave null because a signal that ends the run came
+// while the text was read (between pages, so no page was begun).
+bool pages_stopped_by_signal();
 
 // How many pages the document has, when that is known; else 0.
 long document_pages();

@@ -16,6 +16,7 @@
 #include "page/page_grid.h"
 #include "printer/port.h"
 #include "run/destinations.h"
+#include "run/document.h"
 #include "run/print_at_size.h"
 #include "run/screen.h"
 
@@ -157,7 +158,10 @@ void show_closing_line()
     int stop_signal = port_stop_signal();
     // A picture alone that stopped at its bound stopped the print as Escape
     // does, but the print went as far as the picture goes.
-    bool stopped = escape_was_pressed() && !(only_a_picture() && picture_cut_short() && stop_signal == 0);
+    // A signal that came while the text of a later page was read stopped
+    // the print after the last page.
+    bool stopped = (escape_was_pressed() && !(only_a_picture() && picture_cut_short() && stop_signal == 0)) ||
+                   pages_stopped_by_signal();
     if (!stopped && !(extension.printer && stop_signal != 0)) {
         message("printed %ld band%s (%lld bytes) to %s", bands, plural(bands), bytes, where);
         return;

@@ -63,16 +63,15 @@ void print_page(char* page, long number, long pages)
     end_page_report();
 }
 
-// Prints the pages that --pages selects, one after another, until Escape.
-// Gives the exit code of a run that the input's failure or a --strict
-// refusal stopped, else 0.
-int print_pages()
+// Prints the pages that --pages selects, from the first one, `page`
+// (number `number`), one after another until Escape or a signal. Gives
+// the exit code of a run that the input's failure or a --strict refusal
+// stopped, else 0.
+int print_pages(char* page, long number)
 {
-    bool printed_any = false;
-    long number = 0;
-    for (char* page; !escape_was_pressed() && (page = next_page(number)) != nullptr; printed_any = true)
+    for (; page != nullptr; page = escape_was_pressed() ? nullptr : next_page(number))
         print_page(page, number, document_pages());
-    int code = escape_was_pressed() ? 0 : pages_end_code();
+    int code = escape_was_pressed() || pages_stopped_by_signal() ? 0 : pages_end_code();
     if (code != 0) {
         // The pages before the failure went out: say so before the run ends.
         if (int finished = finish_destinations(); finished != 0)
@@ -81,9 +80,20 @@ int print_pages()
             show_closing_line();
         return code;
     }
-    if (!escape_was_pressed())
-        finish_pages(printed_any);
+    if (!escape_was_pressed() && !pages_stopped_by_signal())
+        finish_pages(true);
     return 0;
+}
+
+// --pages found no page to print: the input failed or was refused before
+// the first one (its code), or the document has none of the pages asked
+// for, which the command line got wrong (64). Nothing was opened.
+int nothing_to_print()
+{
+    if (int code = pages_end_code(); code != 0)
+        return code;
+    finish_pages(false);
+    return exit_bad_command;
 }
 
 // The run's steps, up to the code it ends with.
@@ -101,9 +111,15 @@ int run_steps(int argc, char** argv)
         return code;
 
     char* page = nullptr;
+    long number = 1;
     int code = extension.pages != nullptr ? open_pages(name) : read_page(name, page);
     if (code != 0)
         return code;
+    // The destinations are opened (a file truncated), the notice shown and
+    // the signals caught only once the first page is ready: a run that
+    // prints nothing leaves no file, and a signal before then ends it at once.
+    if (extension.pages != nullptr && (page = next_page(number)) == nullptr)
+        return nothing_to_print();
     bool from_stdin = names_standard_input(name);
     if (int opened = open_destinations(from_stdin ? "standard input" : name); opened != 0)
         return opened;
@@ -112,9 +128,9 @@ int run_steps(int argc, char** argv)
     show_printing_notice();
     std::fflush(screen);
     port_begin_keys(from_stdin);
-    if (page != nullptr)
+    if (extension.pages == nullptr)
         print_page(page, 1, 1);
-    else if (int stopped = print_pages(); stopped != 0)
+    else if (int stopped = print_pages(page, number); stopped != 0)
         return stopped;
     if (int finished = finish_destinations(); finished != 0)
         return finished;

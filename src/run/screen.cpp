@@ -96,7 +96,8 @@ const char help_text[] =
     "  --version      show the version\n"
     "\n"
     "Exit codes: 0 usage or help shown, 7 printed (also when stopped with Escape),\n"
-    "13 input file not found or unreadable, 64 bad command line, 65 input refused by\n"
+    "13 input file not found or unreadable, 64 bad command line (also a --pages list\n"
+    "that selects no page of the document), 65 input refused by\n"
     "--strict, 74 printer could not be opened or written, 99 out of memory,\n"
     "3 internal check failed.\n";
 
