@@ -317,6 +317,44 @@ TEST_F(destinations, picture_that_stops_at_its_bound_is_a_warning_and_the_print_
     EXPECT_TRUE(alone.closing.ends_with(" to the preview 'p.png'")) << alone.closing;
 }
 
+TEST_F(destinations, preview_resolution_is_judged_per_format_and_named_as_typed)
+{
+    put("page.txt", ruled);
+    launch how;
+    how.program = program_beside("cat > /dev/null\n");
+    auto past_a_page = [](const char* dpi) {
+        return std::string("tessaro: '--preview-dpi=") + dpi + "' is finer than a PDF page of the 13.6-inch "
+               "carriage can be drawn: a .pdf preview takes 30 to 1315 dots per inch here (a .png up to 1440); "
+               "see 'tessaro --help'\n";
+    };
+    struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--preview=p.pdf", "--preview-dpi=1315"}, 7, ""},
+        {{"--preview=p.pdf", "--preview-dpi=1316"}, 64, past_a_page("1316")},
+        {{"--preview=p.PDF", "--preview-dpi=1440"}, 64, past_a_page("1440")},
+        {{"--preview=p.png", "--preview-dpi=1440"}, 7, ""},
+        {{"--preview=p.pdf", "--preview-dpi=1440", "--carriage=8"}, 7, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        c.args.insert(c.args.begin(), {"page.txt", "-2"});
+        result r = run(c.args, how);
+        EXPECT_EQ(r.exit_code(), c.code) << shown(r);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // A picture too large for the print's length: tessaro-view names the
+    // resolution that fits by its own option, and the run by the user's.
+    how.program = program_beside("cat > /dev/null\necho 'tessaro-view: ... --dpi=287 or lower fits' >&2\nexit 74\n");
+    result r = run({"page.txt", "-2", "--preview=p.pdf", "--preview-dpi=1000"}, how);
+    EXPECT_EQ(r.exit_code(), 74) << shown(r);
+    EXPECT_TRUE(has(r.err, "tessaro: the preview 'p.pdf' was not made (tessaro-view ended with 74); where "
+                           "tessaro-view names a --dpi=N that fits, give --preview-dpi=N\n"))
+        << r.err;
+}
+
 TEST_F(destinations, closing_line_says_where_the_bands_went)
 {
     put("three.txt", ruled + ruled + ruled);

@@ -5,10 +5,15 @@
 #include "run/destinations.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <strings.h>
 
 #include "base/options.h"
+#include "preview/render.h"
 #include "printer/port.h"
+#include "run/options.h"
 #include "run/run.h"
 #include "run/screen.h"
 
@@ -21,8 +26,43 @@ bool only_a_picture()
     return extension.preview != nullptr && extension.output == nullptr && !extension.printer;
 }
 
+namespace {
+
+// The finest resolution at which tessaro-view makes a PDF of the carriage's
+// paper: the PDF holds whole pages of 11 inches, and one of them, the least
+// it makes, must stay within its pixel bound (on the 13.6-inch carriage
+// 1440 dots per inch does not: 1315 is the finest). A PNG is as long as the
+// printout, and every resolution of the range fits a short one.
+int finest_pdf_dpi()
+{
+    const int64_t carriage = extension.narrow_carriage ? 8 * units_across_per_inch : wide_carriage;
+    const int64_t paper_width = paper_margin + carriage + paper_margin;
+    int dpi = preview_dpi_highest;
+    while (dpi > preview_dpi_lowest &&
+           (paper_width * dpi + units_across_per_inch - 1) / units_across_per_inch *
+                   std::llround(default_page_inches * dpi) >
+               picture_pixel_limit)
+        dpi--;
+    return dpi;
+}
+
+bool is_pdf(const char* name)
+{
+    std::size_t length = std::strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".pdf") == 0;
+}
+
+}  // namespace
+
 int check_destinations(const char* input_name)
 {
+    if (extension.preview != nullptr && is_pdf(extension.preview) && extension.preview_dpi > finest_pdf_dpi()) {
+        message("'--preview-dpi=%d' is finer than a PDF page of the %s-inch carriage can be drawn: a .pdf preview "
+                "takes %d to %d dots per inch here (a .png up to %d); see 'tessaro --help'",
+                extension.preview_dpi, extension.narrow_carriage ? "8" : "13.6", preview_dpi_lowest, finest_pdf_dpi(),
+                preview_dpi_highest);
+        return exit_bad_command;
+    }
     if (extension.preview != nullptr && port_check_destination(extension.preview, input_name) == destination_is_input) {
         message("refusing to write the picture over the input file '%s'", input_name);
         return exit_bad_command;
@@ -152,7 +192,9 @@ int finish_destinations()
         if (preview < 0)
             message("the preview '%s' was not made: tessaro-view stopped reading the stream", extension.preview);
         else
-            message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
+            message("the preview '%s' was not made (tessaro-view ended with %d)%s", extension.preview, preview,
+                    extension.preview_dpi != 0 ? "; where tessaro-view names a --dpi=N that fits, give --preview-dpi=N"
+                                               : "");
         port_end_by_signal();
         return exit_printer_failed;
     }
