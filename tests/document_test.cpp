@@ -324,7 +324,8 @@ TEST_F(documents, a_run_that_prints_nothing_opens_nothing_and_shows_no_notice)
 
 TEST_F(documents, page_lists_that_are_not_well_formed_are_refused_before_the_input_opens)
 {
-    for (const char* list : {"--pages=", "--pages=0", "--pages=3-1", "--pages=1,", "--pages=one", "--pages"}) {
+    for (const char* list : {"--pages=", "--pages=0", "--pages=3-1", "--pages=1,", "--pages=one", "--pages",
+                             "--pages=99999999999999999999"}) {
         SCOPED_TRACE(list);
         result r = run({"missing.txt", "-2", list, "--output=out.prn"});
         EXPECT_EQ(r.exit_code(), 64) << shown(r);
