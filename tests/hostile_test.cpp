@@ -305,6 +305,31 @@ TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
     }
 }
 
+TEST_F(hostile, ansi_art_that_never_scrolls_is_read_up_to_its_bound)
+{
+    // A ─ in the screen's first row, then CRs for ever: no row ever scrolls
+    // off the screen, so the drawing makes no text until the bound.
+    ASSERT_EQ(mkfifo(path("endless").c_str(), 0600), 0) << std::strerror(errno);
+    int fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    write_all(fd, "\xC4");
+    endless_writer writer(fd, std::string(4096, '\r'));
+    result r = run({"endless", "-2", "--ansi", "--output=out.prn"});
+    std::size_t written = writer.stop() + 1;
+    int left = 0;
+    EXPECT_EQ(ioctl(fd, FIONREAD, &left), 0);
+    close(fd);
+
+    EXPECT_EQ(r.exit_code(), 7) << shown(r);
+    EXPECT_EQ(r.err, "tessaro: warning: 'endless' drew less than a page in its first 16 MiB under --ansi (its rows "
+                     "never scroll off the screen): the screen is printed as it stands there, and the rest is not "
+                     "read; --pages reads on\n");
+    EXPECT_STREAM(ruled_band(13) + page_end(), contents("out.prn"));
+    std::size_t taken = written - static_cast<std::size_t>(left);
+    EXPECT_GE(taken, std::size_t{16} << 20);
+    EXPECT_LE(taken, (std::size_t{16} << 20) + 65536);
+}
+
 TEST_F(hostile, names_with_blanks_dashes_and_other_bytes_are_file_names)
 {
     const std::string box = "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n";

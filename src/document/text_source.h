@@ -36,6 +36,12 @@ struct text_source {
     bool text_ended;            // the input's end, SUB or a NUL: nothing more is made
     bool ended_at_nul;
     int error;                  // the error number of a read that failed; 0 while none did
+    // Input bytes after which the text is cut where it stands (the screen's
+    // rows made, no end-of-file byte), however little it has made by then;
+    // 0: none. Set by the caller after start_source.
+    long long input_bound;
+    long long input_taken;      // input bytes read through the decoder and the screen
+    bool cut;                   // the bound cut the text
 };
 
 // Starts the text of `file` and reads its first bytes ahead. `in_pieces`

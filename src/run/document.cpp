@@ -51,6 +51,16 @@ long known_page_count = 0;  // the document's pages as the first pass over a fil
 
 constexpr long look_past_nul = 6000;  // how far past a NUL the warning looks for text
 
+// The most input that the first page of ANSI art may read (without
+// --pages, which reads on for as long as the text lasts). A drawing makes
+// text only as rows scroll off the screen, so a pipe that never scrolls
+// one (line ends alone, cursor moves) would be read forever, and a file of
+// that kind all through. The largest pieces of ANSI art, animations that
+// redraw one screen many times over among them, are a few megabytes; 16 MiB
+// is more than any, and is read and drawn in about a quarter of a second.
+// Past it the screen is printed as it stands, with a warning.
+constexpr long long ansi_first_page_bound = 16LL << 20;
+
 // How many bytes of text are read between two looks for a signal that ends
 // the run: often enough to end it at once, seldom enough to cost nothing.
 constexpr int signal_look_interval = 4096;
@@ -293,10 +303,17 @@ int read_drawn_text(char* buffer, int limit, int& n)
     n = 0;
     if (int code = start_text(false); code != 0)
         return code;
+    source.input_bound = ansi_first_page_bound;
     for (int c; n < limit && (c = source_next(source)) >= 0;)
         buffer[n++] = static_cast<char>(c);
     buffer[n] = 0;
-    return source.error != 0 ? read_failure(source.error) : 0;
+    if (source.error != 0)
+        return read_failure(source.error);
+    if (source.cut)
+        message("warning: %s drew less than a page in its first %lld MiB under --ansi (its rows never scroll off "
+                "the screen): the screen is printed as it stands there, and the rest is not read; --pages reads on",
+                label, ansi_first_page_bound >> 20);
+    return 0;
 }
 
 }  // namespace
