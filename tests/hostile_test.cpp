@@ -186,6 +186,8 @@ private:
     void keep_writing(int fd, const std::string& chunk)
     {
         std::size_t at = 0;
+        while (!stopping_ && chunk.empty())
+            usleep(1000);  // writes nothing: a writer that keeps the input open
         while (!stopping_) {
             ssize_t n = write(fd, chunk.data() + at, chunk.size() - at);
             if (n > 0) {
@@ -254,21 +256,25 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
 
 TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
 {
-    // An endless pipe of CRs after `before`: the page after it never fills.
+    // An endless pipe of CRs after `before`, or nothing more: the page after
+    // it never fills.
     std::string first_page;
     for (int r = 0; r < 75; r++)
         first_page += "\xDB\r\n";
     bytes page_1 = print_of_text(first_page, {"-2", "--pages=1"});
+    const std::string after_page_1 = "tessaro: stopped by SIGTERM after band 75 of 75 of page 1; 75 bands (" +
+                                     std::to_string(page_1.size()) + " bytes) went to 'out.prn'";
     struct {
         const char* name;
         std::string before;
+        bool silent;    // nothing comes after `before`: the read waits
         bytes printed;  // what reached out.prn; none: the file is never made
         std::string closing;
     } cases[] = {
-        {"before the first page", "", "", ""},
-        {"after the first page", first_page, page_1,
-         "tessaro: stopped by SIGTERM after band 75 of 75 of page 1; 75 bands (" + std::to_string(page_1.size()) +
-             " bytes) went to 'out.prn'"},
+        {"before the first page", "", false, "", ""},
+        {"after the first page", first_page, false, page_1, after_page_1},
+        // Enough for the read-ahead of a page's worth of bytes, which then waits.
+        {"after the first page, waiting for more", first_page + std::string(6000, '\r'), true, page_1, after_page_1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +282,7 @@ TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
         int fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         write_all(fd, c.before);
-        endless_writer writer(fd, std::string(4096, '\r'));
+        endless_writer writer(fd, c.silent ? "" : std::string(4096, '\r'));
         launch how;
         std::string problem;
         pid_t pid = spawn({"endless", "-2", "--pages=all", "--output=out.prn"}, how, problem);

@@ -145,9 +145,12 @@ long long port_bytes_sent()
     return bytes_sent;
 }
 
+// The run hands its progress over when a page's print begins and takes it
+// back when the page is over: in between the text of the next page is read.
 void port_after_band(void (*show)(long bands_sent))
 {
     after_band = show;
+    signals_between_pages(show == nullptr);
 }
 
 int collector_flush()

@@ -77,7 +77,10 @@ long port_bands_sent();
 long long port_bytes_sent();
 
 // The run's function that shows the progress, called after every band that
-// is sent with the number of bands sent so far; null for none.
+// is sent with the number of bands sent so far; null for none. The run
+// hands it over when a page's print begins and takes it back (null) when
+// the page is over, so a port can tell a print from the reading between
+// pages.
 void port_after_band(void (*show)(long bands_sent));
 
 // True while standard error is a terminal in whose foreground the program

@@ -206,6 +206,11 @@ bool make_page()
         int c = source_next(source);
         if (c >= 0 && cut_byte(cutter, c, page))
             return true;
+        // A read that waited for the text, broken off by such a signal.
+        if (c < 0 && source.error == EINTR && port_stop_signal() != 0) {
+            pages_state.signalled = true;
+            return false;
+        }
         if (c < 0 || cutter.text_ended) {
             pages_state.read_failed = source.error != 0;
             bool made = finish_cutting(cutter, page);
