@@ -4,12 +4,26 @@
 // options records, the text being read, the page block's contents, the
 // report of the print) begins afresh with each call, and it ends by
 // returning its exit code, never by ending the process; only a failed
-// internal check does that (3). An embedder links the tessaro_core library
-// with its own implementation of the port (printer/port.h: where the bytes
-// go, the keys, the destinations; port_start() is called first in every run
-// and is where the port begins its own counts, the Escape seen among them,
-// afresh) and calls run() with the command line that a user would type, the
-// program's name first.
+// internal check does that (3, its report on stderr).
+//
+// An embedder links the tessaro_core library with its own port and calls
+// run() with the command line that a user would type, the program's name
+// first. The port is every function of printer/port.h but those that the
+// core itself defines (send_band_header, send_fitted_band_header,
+// send_page_end, density_letter) and read_key, which only a port calls;
+// tests/port_capture.cpp is a whole one that keeps the stream in memory.
+// What the run relies on:
+// - port_start() is called first in every run: the port begins its counts
+//   (bands, bytes, the Escape seen, the dry run) afresh there.
+// - printer_out, send_columns and send_zeros take the stream in order;
+//   poll_escape() is called after every band and gives escape_key to stop
+//   the print after it (a cancelled job, say); escape_was_pressed() stays
+//   true after that. port_begin_count()/port_end_count() make a dry run in
+//   which nothing is sent and every poll is counted as a band.
+// - port_open, port_open_queue and port_open_preview open what the
+//   command line names (an embedder may take its own device whatever it
+//   names); port_finish() and port_finish_preview() end them with an error
+//   or 0. port_stop_signal() and port_end_by_signal() may do nothing (0).
 #pragma once
 
 #include <cstdio>
