@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -286,6 +287,71 @@ TEST_F(destinations, picture_maker_that_stops_reading_is_named)
     EXPECT_EQ(r.exit_code(), 74) << shown(r);
     EXPECT_TRUE(has(r.err, std::string("tessaro: the preview 'p.png' was not made: tessaro-view stopped reading the "
                                        "stream (") + std::strerror(EPIPE) + ")\n"))
+        << r.err;
+}
+
+TEST_F(destinations, picture_that_stops_at_its_bound_is_a_warning_and_the_print_goes_on)
+{
+    // A picture maker that takes a part of the stream, as tessaro-view does
+    // up to its paper bound, then writes its picture and ends well.
+    put("page.txt", std::string(6000, '\xC5'));  // more than a pipe holds
+    launch how;
+    how.program = program_beside("head -c 1000 > /dev/null\necho picture > \"$4\"\n");
+    result plain = run({"page.txt", "-3", "-d", "--output=whole.prn"});
+    ASSERT_EQ(plain.exit_code(), 7) << shown(plain);
+    const std::string warning = "tessaro: warning: the preview 'p.png' shows the printout only up to where "
+                                "tessaro-view stops taking a stream (past 250 inches of paper or 64 MiB of stream; it "
+                                "names the place above)";
+
+    result beside = run({"page.txt", "-3", "-d", "--output=out.prn", "--preview=p.png"}, how);
+    EXPECT_EQ(beside.exit_code(), 7) << shown(beside);
+    EXPECT_EQ(beside.err, warning + "; the printer got all of it\n");
+    EXPECT_EQ(contents("out.prn"), contents("whole.prn"));
+    EXPECT_EQ(contents("p.png"), "picture\n");
+    std::remove(path("p.png").c_str());
+
+    result alone = run({"page.txt", "-3", "-d", "--preview=p.png"}, how);
+    EXPECT_EQ(alone.exit_code(), 7) << shown(alone);
+    EXPECT_EQ(alone.err, warning + ", and the print stopped there\n");
+    EXPECT_TRUE(alone.closing.starts_with("tessaro: printed ")) << alone.closing;
+    EXPECT_TRUE(alone.closing.ends_with(" to the preview 'p.png'")) << alone.closing;
+}
+
+TEST_F(destinations, preview_resolution_is_judged_per_format_and_named_as_typed)
+{
+    put("page.txt", ruled);
+    launch how;
+    how.program = program_beside("cat > /dev/null\n");
+    auto past_a_page = [](const char* dpi) {
+        return std::string("tessaro: '--preview-dpi=") + dpi + "' is finer than a PDF page of the 13.6-inch "
+               "carriage can be drawn: a .pdf preview takes 30 to 1315 dots per inch here (a .png up to 1440); "
+               "see 'tessaro --help'\n";
+    };
+    struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--preview=p.pdf", "--preview-dpi=1315"}, 7, ""},
+        {{"--preview=p.pdf", "--preview-dpi=1316"}, 64, past_a_page("1316")},
+        {{"--preview=p.PDF", "--preview-dpi=1440"}, 64, past_a_page("1440")},
+        {{"--preview=p.png", "--preview-dpi=1440"}, 7, ""},
+        {{"--preview=p.pdf", "--preview-dpi=1440", "--carriage=8"}, 7, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        c.args.insert(c.args.begin(), {"page.txt", "-2"});
+        result r = run(c.args, how);
+        EXPECT_EQ(r.exit_code(), c.code) << shown(r);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // A picture too large for the print's length: tessaro-view names the
+    // resolution that fits by its own option, and the run by the user's.
+    how.program = program_beside("cat > /dev/null\necho 'tessaro-view: ... --dpi=287 or lower fits' >&2\nexit 74\n");
+    result r = run({"page.txt", "-2", "--preview=p.pdf", "--preview-dpi=1000"}, how);
+    EXPECT_EQ(r.exit_code(), 74) << shown(r);
+    EXPECT_TRUE(has(r.err, "tessaro: the preview 'p.pdf' was not made (tessaro-view ended with 74); where "
+                           "tessaro-view names a --dpi=N that fits, give --preview-dpi=N\n"))
         << r.err;
 }
 

@@ -43,10 +43,16 @@ protected:
         for (pages = 0;; pages++) {
             std::vector<std::string> one = args;
             one.push_back("--pages=" + std::to_string(pages + 1));
-            bytes page = print_of(one);
-            if (page.empty())
+            one.push_back("--output=page.prn");
+            // Past the last page nothing is printed: 64, and no file.
+            std::remove(path("page.prn").c_str());
+            result r = run(one);
+            if (r.exit_code() == 64 && !exists("page.prn"))
                 return joined;
-            joined += page;
+            EXPECT_EQ(r.exit_code(), 7) << shown(r);
+            if (r.exit_code() != 7)
+                return joined;
+            joined += contents("page.prn");
         }
     }
 };
@@ -216,8 +222,8 @@ TEST_F(documents, pages_joined_are_the_whole_document_at_every_size)
             int pages = 0;
             EXPECT_STREAM(all, single_pages_joined(args, pages));
             EXPECT_GT(pages, 1);
-            EXPECT_STREAM(print_of(with(args, {"--pages=2"})) + print_of(with(args, {"--pages=3-"})),
-                          print_of(with(args, {"--pages=3-,2,2-2"})));
+            EXPECT_STREAM(print_of(with(args, {"--pages=1"})) + print_of(with(args, {"--pages=2-"})),
+                          print_of(with(args, {"--pages=2-,1,1-1"})));
         }
     }
 }
@@ -264,9 +270,6 @@ TEST_F(documents, pages_the_document_does_not_have_are_left_out_with_a_warning)
          "tessaro: warning: 'doc.txt' has 3 pages of 75 rows; pages 5-7, which --pages asks for, are not in it\n"},
         {{"doc.txt", "-2", "--pages=2,4-"}, second,
          "tessaro: warning: 'doc.txt' has 3 pages of 75 rows; pages 4-, which --pages asks for, are not in it\n"},
-        {{"doc.txt", "-2", "--pages=9"}, "",
-         "tessaro: warning: 'doc.txt' has 3 pages of 75 rows; page 9, which --pages asks for, is not in it; "
-         "nothing is printed\n"},
         {{"doc.txt", "-5", "--pages=8-9"}, "",
          "tessaro: warning: 'doc.txt' has 8 pages of 24 rows; page 9, which --pages asks for, is not in it\n"},
     };
@@ -288,9 +291,42 @@ TEST_F(documents, pages_the_document_does_not_have_are_left_out_with_a_warning)
                    "are not in it\n");
 }
 
+TEST_F(documents, a_run_that_prints_nothing_opens_nothing_and_shows_no_notice)
+{
+    const std::string doc = numbered_rows(170);  // three pages of 75 rows
+    const std::string bad_first_page = "\xE2\x95\x90\xC4\n\xE2\x95\x90\n";
+    const std::string past = "has 3 pages of 75 rows; page 9, which --pages asks for, is not in it; nothing is printed\n";
+    put("doc.txt", doc);
+    struct {
+        const char* name;
+        std::vector<std::string> args;
+        launch how;
+        int code;
+        std::string err;
+    } cases[] = {
+        {"no page of a file", {"doc.txt", "--pages=9"}, {}, 64, "tessaro: 'doc.txt' " + past},
+        {"no page of a pipe", {"-", "--pages=9"}, with_input(doc), 64, "tessaro: standard input " + past},
+        {"the first page of a pipe refused", {"-", "--utf8", "--strict", "--pages=all"}, with_input(bad_first_page), 65,
+         "tessaro: standard input is not valid UTF-8 at line 1, column 2 (byte 0xC4); the printout stops before "
+         "page 1\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("out.prn", "an earlier print");
+        c.args.push_back("--output=out.prn");
+        result r = run(c.args, c.how);
+        EXPECT_EQ(r.exit_code(), c.code) << shown(r);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.closing, "");
+        EXPECT_EQ(r.out, "") << "no banner and no printing notice";
+        EXPECT_EQ(contents("out.prn"), "an earlier print");
+    }
+}
+
 TEST_F(documents, page_lists_that_are_not_well_formed_are_refused_before_the_input_opens)
 {
-    for (const char* list : {"--pages=", "--pages=0", "--pages=3-1", "--pages=1,", "--pages=one", "--pages"}) {
+    for (const char* list : {"--pages=", "--pages=0", "--pages=3-1", "--pages=1,", "--pages=one", "--pages",
+                             "--pages=99999999999999999999"}) {
         SCOPED_TRACE(list);
         result r = run({"missing.txt", "-2", list, "--output=out.prn"});
         EXPECT_EQ(r.exit_code(), 64) << shown(r);

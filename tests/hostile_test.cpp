@@ -186,6 +186,8 @@ private:
     void keep_writing(int fd, const std::string& chunk)
     {
         std::size_t at = 0;
+        while (!stopping_ && chunk.empty())
+            usleep(1000);  // writes nothing: a writer that keeps the input open
         while (!stopping_) {
             ssize_t n = write(fd, chunk.data() + at, chunk.size() - at);
             if (n > 0) {
@@ -250,6 +252,88 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         EXPECT_GE(taken, c.page_bytes);
         EXPECT_LE(taken, c.page_bytes + 8192);
     }
+}
+
+TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
+{
+    // An endless pipe of CRs after `before`, or nothing more: the page after
+    // it never fills.
+    std::string first_page;
+    for (int r = 0; r < 75; r++)
+        first_page += "\xDB\r\n";
+    bytes page_1 = print_of_text(first_page, {"-2", "--pages=1"});
+    const std::string after_page_1 = "tessaro: stopped by SIGTERM after band 75 of 75 of page 1; 75 bands (" +
+                                     std::to_string(page_1.size()) + " bytes) went to 'out.prn'";
+    struct {
+        const char* name;
+        std::string before;
+        bool silent;    // nothing comes after `before`: the read waits
+        bytes printed;  // what reached out.prn; none: the file is never made
+        std::string closing;
+    } cases[] = {
+        {"before the first page", "", false, "", ""},
+        {"after the first page", first_page, false, page_1, after_page_1},
+        // Enough for the read-ahead of a page's worth of bytes, which then waits.
+        {"after the first page, waiting for more", first_page + std::string(6000, '\r'), true, page_1, after_page_1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mkfifo(path("endless").c_str(), 0600), 0) << std::strerror(errno);
+        int fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        write_all(fd, c.before);
+        endless_writer writer(fd, c.silent ? "" : std::string(4096, '\r'));
+        launch how;
+        std::string problem;
+        pid_t pid = spawn({"endless", "-2", "--pages=all", "--output=out.prn"}, how, problem);
+        ASSERT_GT(pid, 0) << problem;
+        // The bands of the first page out (its page end waits in the
+        // collector), or a moment of reading CRs.
+        for (int waited = 0; waited < deadline_ms / 2; waited += 10) {
+            if (c.printed.empty() ? waited >= 300 : exists("out.prn") && contents("out.prn").size() + 3 >= c.printed.size())
+                break;
+            usleep(10000);
+        }
+        kill(pid, SIGTERM);
+        result r = collect(pid, how);
+        writer.stop();
+        close(fd);
+        unlink(path("endless").c_str());
+
+        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGTERM) << shown(r);
+        EXPECT_EQ(r.closing, c.closing);
+        if (c.printed.empty()) {
+            EXPECT_FALSE(exists("out.prn"));
+        } else {
+            EXPECT_STREAM(c.printed, contents("out.prn"));
+        }
+        std::remove(path("out.prn").c_str());
+    }
+}
+
+TEST_F(hostile, ansi_art_that_never_scrolls_is_read_up_to_its_bound)
+{
+    // A ─ in the screen's first row, then CRs for ever: no row ever scrolls
+    // off the screen, so the drawing makes no text until the bound.
+    ASSERT_EQ(mkfifo(path("endless").c_str(), 0600), 0) << std::strerror(errno);
+    int fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    write_all(fd, "\xC4");
+    endless_writer writer(fd, std::string(4096, '\r'));
+    result r = run({"endless", "-2", "--ansi", "--output=out.prn"});
+    std::size_t written = writer.stop() + 1;
+    int left = 0;
+    EXPECT_EQ(ioctl(fd, FIONREAD, &left), 0);
+    close(fd);
+
+    EXPECT_EQ(r.exit_code(), 7) << shown(r);
+    EXPECT_EQ(r.err, "tessaro: warning: 'endless' drew less than a page in its first 16 MiB under --ansi (its rows "
+                     "never scroll off the screen): the screen is printed as it stands there, and the rest is not "
+                     "read; --pages reads on\n");
+    EXPECT_STREAM(ruled_band(13) + page_end(), contents("out.prn"));
+    std::size_t taken = written - static_cast<std::size_t>(left);
+    EXPECT_GE(taken, std::size_t{16} << 20);
+    EXPECT_LE(taken, (std::size_t{16} << 20) + 65536);
 }
 
 TEST_F(hostile, names_with_blanks_dashes_and_other_bytes_are_file_names)

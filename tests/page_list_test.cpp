@@ -22,7 +22,11 @@ TEST(page_list, well_formed_lists_and_what_is_wrong_with_the_others)
         {"5-5", nullptr},
         {"007", nullptr},
         {"all,2", nullptr},
-        {"99999999999999999999", nullptr},  // more pages than any document: read as the most there are
+        {"1000000000", nullptr},
+        {"0000000000000000000000000000001", nullptr},
+        {"99999999999999999999", "holds the page number 99999999999999999999, more than the 1000000000 pages"},
+        {"2-1000000001", "the page number 1000000001,"},
+        {"-18446744073709551617", "the page number 18446744073709551617,"},
         {"", "after the = sign"},
         {"0", "from 1"},
         {"0-3", "from 1"},
@@ -54,6 +58,14 @@ TEST(page_list, well_formed_lists_and_what_is_wrong_with_the_others)
     }
 }
 
+TEST(page_list, a_number_of_any_length_is_named_by_its_first_digits)
+{
+    std::string digits(10000, '9');
+    EXPECT_STREQ(page_list_problem(("3," + digits).c_str()),
+                 ("holds the page number " + digits.substr(0, 40) + "..., more than the 1000000000 pages a list may "
+                                                                     "name").c_str());
+}
+
 TEST(page_list, selects_each_page_once_and_says_where_reading_may_stop)
 {
     struct selection_case {
@@ -79,8 +91,8 @@ TEST(page_list, selects_each_page_once_and_says_where_reading_may_stop)
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(last_selected_page(c.list), c.last);
     }
-    EXPECT_TRUE(page_is_selected("99999999999999999999", most_pages));
-    EXPECT_EQ(last_selected_page("99999999999999999999"), most_pages);
+    EXPECT_TRUE(page_is_selected("1000000000", most_pages));
+    EXPECT_EQ(last_selected_page("1000000000"), most_pages);
 }
 
 TEST(page_list, pages_asked_for_past_the_end_of_a_document)

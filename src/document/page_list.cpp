@@ -15,17 +15,31 @@ struct page_range {
 
 const char malformed[] = "is not a list of pages: write all, N, N-M, N- or -M, joined by commas";
 
-// Reads a page number; saturates rather than overflowing. Null when it is
-// one, else what is wrong.
+// What is wrong with a page number past most_pages, naming it (its first
+// digits, when it is very long).
+char too_large[160];
+
+// Reads a page number, 1 to most_pages. Null when it is one, else what is
+// wrong; a number past most_pages is never taken for another one.
 const char* read_number(const char*& p, long& number)
 {
     if (*p < '0' || *p > '9')
         return malformed;
+    const char* digits = p;
     number = 0;
+    bool too_high = false;
     for (; *p >= '0' && *p <= '9'; p++) {
         number = number * 10 + (*p - '0');
-        if (number > most_pages)
-            number = most_pages;
+        if (number > most_pages) {
+            too_high = true;
+            number = most_pages;  // kept from overflowing while the digits are passed over
+        }
+    }
+    if (too_high) {
+        int length = static_cast<int>(p - digits);
+        std::snprintf(too_large, sizeof too_large, "holds the page number %.*s%s, more than the %ld pages a list may "
+                      "name", length > 40 ? 40 : length, digits, length > 40 ? "..." : "", most_pages);
+        return too_large;
     }
     return number == 0 ? "numbers its pages from 1" : nullptr;
 }

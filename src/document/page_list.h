@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-// Page numbers above this are read as this: no document has so many pages.
+// The highest page number a list may hold: no document has so many pages,
+// and a higher number is refused rather than read as another one.
 constexpr long most_pages = 1000000000;
 
 // Null when `list` is well formed, else what is wrong with it.

@@ -138,6 +138,19 @@ void make_text(text_source& s)
     s.made_length = 0;
     s.made_taken = 0;
     while (s.made_length == 0 && !s.text_ended) {
+        // Input that draws nothing (a screen that never scrolls) would keep
+        // this loop going for as long as it lasts.
+        if (s.input_bound > 0 && s.input_taken >= s.input_bound) {
+            if (s.ansi) {
+                if (!s.drawing)
+                    begin_drawing(s);
+                s.made_length += finish_screen(s.screen, s.made + s.made_length);
+            }
+            s.text_ended = true;
+            s.cut = true;
+            return;
+        }
+        s.input_taken++;
         int c = s.ansi ? next_drawn_byte(s) : next_input_byte(s);
         if (c == EOF && s.error != 0) {
             s.text_ended = true;
@@ -225,6 +238,9 @@ void start_source(text_source& s, std::FILE* file, bool utf8, bool ansi, bool in
     s.text_ended = false;
     s.ended_at_nul = false;
     s.error = 0;
+    s.input_bound = 0;
+    s.input_taken = 0;
+    s.cut = false;
     while (s.ahead_length < read_ahead) {
         int c = getc_unlocked(file);
         if (c == EOF) {

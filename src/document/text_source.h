@@ -61,6 +61,12 @@ struct text_source {
     bool file_known;            // a regular file was looked at before the drawing
     int file_width;             // its SAUCE width; 0 without one
     bool file_has_escape;
+    // Input bytes after which the text is cut where it stands (the screen's
+    // rows made, no end-of-file byte), however little it has made by then;
+    // 0: none. Set by the caller after start_source.
+    long long input_bound;
+    long long input_taken;      // input bytes read through the decoder and the screen
+    bool cut;                   // the bound cut the text
 };
 
 // Starts the text of `file` and reads its first bytes ahead. `in_pieces`

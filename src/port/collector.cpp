@@ -145,9 +145,12 @@ long long port_bytes_sent()
     return bytes_sent;
 }
 
+// The run hands its progress over when a page's print begins and takes it
+// back when the page is over: in between the text of the next page is read.
 void port_after_band(void (*show)(long bands_sent))
 {
     after_band = show;
+    signals_between_pages(show == nullptr);
 }
 
 int collector_flush()
@@ -155,4 +158,16 @@ int collector_flush()
     if (out_used > 0)
         flush_output();
     return write_error;
+}
+
+void collector_start()
+{
+    out_used = 0;
+    write_error = 0;
+    counting = false;
+    counted_bands = 0;
+    bands_sent = 0;
+    bytes_sent = 0;
+    escaped = false;
+    after_band = nullptr;
 }

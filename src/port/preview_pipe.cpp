@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,36 @@ namespace {
 int preview_fd = -1;      // the pipe to the picture maker, or -1
 pid_t preview_pid = -1;
 int preview_error = 0;    // the pipe's first failed write
+const char* picture = nullptr;  // the picture's path
+
+// What the picture's path held before the picture maker started: a picture
+// it made since then is a new file renamed onto the path, or, for a path
+// that is no regular file, one written in place later.
+struct picture_state {
+    bool existed;
+    dev_t device;
+    ino_t inode;
+    timespec modified;
+};
+picture_state before;
+
+picture_state state_of(const char* path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return {false, 0, 0, {}};
+    return {true, status.st_dev, status.st_ino, status.st_mtim};
+}
+
+// True when the picture maker has written the picture since it started.
+bool picture_was_written()
+{
+    picture_state now = state_of(picture);
+    if (!now.existed)
+        return false;
+    return !before.existed || now.device != before.device || now.inode != before.inode ||
+           now.modified.tv_sec != before.modified.tv_sec || now.modified.tv_nsec != before.modified.tv_nsec;
+}
 
 // tessaro-view beside this program, as installed or built; else from PATH.
 const char* find_picture_maker(char* path, size_t size)
@@ -63,6 +94,9 @@ int preview_take(const unsigned char* bytes, std::size_t n)
 
 int port_open_preview(const char* picture_path)
 {
+    picture = picture_path;
+    before = state_of(picture_path);
+    preview_error = 0;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return errno;
@@ -138,5 +172,9 @@ int port_finish_preview()
         return WEXITSTATUS(status);
     if (!WIFEXITED(status))
         return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    // It ended well but stopped reading: at its bound, when it wrote the
+    // picture; a picture maker that made none did not get the stream.
+    if (preview_error == EPIPE && picture_was_written())
+        return preview_cut_short;
     return preview_error != 0 ? -1 : 0;
 }

@@ -56,8 +56,9 @@ void on_ending_signal(int signal_number)
     errno = saved_errno;
 }
 
-// Installs `handler` for the signal, unless the caller ignores it.
-void catch_unless_ignored(int signal_number, void (*handler)(int))
+// Installs `handler` for the signal, unless the caller ignores it; an
+// interrupted call goes on unless `interrupting`.
+void catch_unless_ignored(int signal_number, void (*handler)(int), bool interrupting = false)
 {
     struct sigaction now {};
     if (sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
@@ -65,7 +66,7 @@ void catch_unless_ignored(int signal_number, void (*handler)(int))
     struct sigaction caught {};
     caught.sa_handler = handler;
     sigemptyset(&caught.sa_mask);
-    caught.sa_flags = SA_RESTART;  // a write waiting for the printer goes on with the band
+    caught.sa_flags = interrupting ? 0 : SA_RESTART;  // a write waiting for the printer goes on with the band
     sigaction(signal_number, &caught, nullptr);
 }
 
@@ -101,6 +102,15 @@ void signals_for_print(bool keys_on_terminal)
     if (keys_on_terminal) {
         catch_unless_ignored(SIGTSTP, on_stop_signal);
         catch_unless_ignored(SIGCONT, on_continue_signal);
+    }
+}
+
+void signals_between_pages(bool between)
+{
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == on_ending_signal)
+            catch_unless_ignored(s, on_ending_signal, between);
     }
 }
 

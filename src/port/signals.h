@@ -15,3 +15,9 @@ void signals_end_run();
 // Ignores the signal from now on; for those whose default would end the run
 // silently in place of a failed write (SIGPIPE, SIGXFSZ).
 void signals_ignore(int signal_number);
+
+// Between pages (`between` true) a caught SIGINT, SIGTERM or SIGHUP breaks
+// off a read that waits for the text (EINTR), so that the run ends at once
+// even when the input gives nothing; during a page's print an interrupted
+// call goes on, so that a write waiting for the printer finishes its band.
+void signals_between_pages(bool between);

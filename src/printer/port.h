@@ -77,7 +77,10 @@ long port_bands_sent();
 long long port_bytes_sent();
 
 // The run's function that shows the progress, called after every band that
-// is sent with the number of bands sent so far; null for none.
+// is sent with the number of bands sent so far; null for none. The run
+// hands it over when a page's print begins and takes it back (null) when
+// the page is over, so a port can tell a print from the reading between
+// pages.
 void port_after_band(void (*show)(long bands_sent));
 
 // True while standard error is a terminal in whose foreground the program
@@ -170,6 +173,12 @@ int port_open_preview(const char* picture_path);
 // picture: for a run that fails before the print.
 void port_cancel_preview();
 
+// What port_finish_preview gives for a picture that was made but shows the
+// stream only up to where the picture maker stopped taking it: at its
+// bound of paper length or stream size, which it names itself.
+constexpr int preview_cut_short = -2;
+
 // Closes the pipe and waits for the picture. 0 when it was made; else the
-// picture maker's exit code, or -1 when the stream could not reach it.
+// picture maker's exit code, -1 when the stream could not reach it, or
+// preview_cut_short.
 int port_finish_preview();

@@ -15,6 +15,7 @@
 #include "glyphs/glyph_table.h"
 #include "page/page_cutter.h"
 #include "page/page_grid.h"
+#include "printer/port.h"
 #include "run/input.h"
 #include "run/run.h"
 #include "run/screen.h"
@@ -22,9 +23,8 @@
 
 namespace {
 
-// The page block. Every way out of a run ends in exit() with the block still
-// in use, and it is held here rather than in a local so that it stays
-// reachable until then, whatever the optimizer does with the local's place.
+// The page block, made by the first run that needs it and kept for the
+// runs after it in the same process: its size never changes.
 char* page = nullptr;
 
 // The input as messages name it: 'NAME' in quotes, or standard input.
@@ -44,11 +44,26 @@ struct page_run {
     bool refused;         // --strict refuses the page that came next
     bool read_failed;
     bool decoding_named;  // the first bad byte of a printed page has been named
+    bool signalled;       // a signal that ends the run came while the text was read
 };
 page_run pages_state{};
 long known_page_count = 0;  // the document's pages as the first pass over a file found them; 0: not known
 
 constexpr long look_past_nul = 6000;  // how far past a NUL the warning looks for text
+
+// The most input that the first page of ANSI art may read (without
+// --pages, which reads on for as long as the text lasts). A drawing makes
+// text only as rows scroll off the screen, so a pipe that never scrolls
+// one (line ends alone, cursor moves) would be read forever, and a file of
+// that kind all through. The largest pieces of ANSI art, animations that
+// redraw one screen many times over among them, are a few megabytes; 16 MiB
+// is more than any, and is read and drawn in about a quarter of a second.
+// Past it the screen is printed as it stands, with a warning.
+constexpr long long ansi_first_page_bound = 16LL << 20;
+
+// How many bytes of text are read between two looks for a signal that ends
+// the run: often enough to end it at once, seldom enough to cost nothing.
+constexpr int signal_look_interval = 4096;
 
 // Names the input for the messages of the run.
 void set_label(const char* name)
@@ -66,19 +81,31 @@ int rows_per_page()
 }
 
 // The one page block, ready for the layout; without memory the run ends (99).
-void allocate_page_block()
+int allocate_page_block()
 {
-    page = static_cast<char*>(std::malloc(page_block_size));
     if (page == nullptr)
-        out_of_memory();
+        page = static_cast<char*>(std::malloc(page_block_size));
+    if (page == nullptr)
+        return out_of_memory();
     next_page_block(page);
+    return 0;
 }
 
 // An input that opened but cannot be read ends the run (13).
-[[noreturn]] void read_failure(int error)
+int read_failure(int error)
 {
     message("cannot read %s: %s", label, std::strerror(error));
-    std::exit(exit_no_input);
+    return exit_no_input;
+}
+
+// A run begins: nothing of an earlier run's text is left.
+void start_document(const char* name)
+{
+    set_label(name);
+    source = text_source{};
+    cutter = page_cutter{};
+    pages_state = page_run{};
+    known_page_count = 0;
 }
 
 // A character that puts dots on the paper. Letters and the end-of-file
@@ -167,12 +194,13 @@ void warn_of_wide_art()
 }
 
 // Starts reading the text, from the input's start again when `rewind`.
-void start_text(bool rewind)
+int start_text(bool rewind)
 {
     if (rewind && !rewind_input())
-        read_failure(errno);
+        return read_failure(errno);
     start_source(source, input_file, extension.utf8, extension.ansi, input_is_regular());
     start_cutting(cutter, rows_per_page());
+    return 0;
 }
 
 // Lays out the next page of the text in the block. False when the text
@@ -183,10 +211,24 @@ bool make_page()
         return false;
     next_page_block(page);
     source.decoder.report = utf8_report{};
-    for (;;) {
+    for (int until_look = signal_look_interval;;) {
+        // Text that makes no band (line ends alone, an endless pipe of CRs)
+        // must not keep a signal waiting: no page is begun while it is read.
+        if (--until_look == 0) {
+            until_look = signal_look_interval;
+            if (port_stop_signal() != 0) {
+                pages_state.signalled = true;
+                return false;
+            }
+        }
         int c = source_next(source);
         if (c >= 0 && cut_byte(cutter, c, page))
             return true;
+        // A read that waited for the text, broken off by such a signal.
+        if (c < 0 && source.error == EINTR && port_stop_signal() != 0) {
+            pages_state.signalled = true;
+            return false;
+        }
         if (c < 0 || cutter.text_ended) {
             pages_state.read_failed = source.error != 0;
             bool made = finish_cutting(cutter, page);
@@ -198,11 +240,12 @@ bool make_page()
 }
 
 // The whole document laid out with the run's rows per page, read again
-// from its start: how many pages it has, and whether it holds a visible
-// character after the first `printed` characters.
-long count_pages(long printed, bool& visible_after)
+// from its start: how many pages it has (`pages`), and whether it holds a
+// visible character after the first `printed` characters.
+int count_pages(long printed, bool& visible_after, long& pages)
 {
-    start_text(true);
+    if (int code = start_text(true); code != 0)
+        return code;
     pages_state = page_run{};
     static char scratch[page_block_size];
     char* kept = page;
@@ -215,14 +258,15 @@ long count_pages(long printed, bool& visible_after)
     }
     page = kept;
     if (pages_state.read_failed)
-        read_failure(source.error);
-    return pages_state.page_count;
+        return read_failure(source.error);
+    pages = pages_state.page_count;
+    return 0;
 }
 
 // The warning for text that the first page, printed alone, leaves out.
 // For a regular file the pages are counted; other inputs are judged by the
 // bytes read.
-void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool input_at_end)
+int warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool input_at_end)
 {
     long length = static_cast<long>(std::strlen(page));
     long printed = length < rows_per_page() * page_columns ? length : rows_per_page() * page_columns;
@@ -236,9 +280,11 @@ void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool
         visible = is_visible(static_cast<unsigned char>(input[n]));
     }
     if (!visible && ended)
-        return;
+        return 0;
     if (input_is_regular()) {
-        long pages = count_pages(printed, visible);
+        long pages = 0;
+        if (int code = count_pages(printed, visible, pages); code != 0)
+            return code;
         if (visible)
             message("warning: %s has %ld page%s of %d rows; only its first %ld characters are printed; "
                     "--pages=all prints %s",
@@ -251,6 +297,7 @@ void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool
                 "its text are laid out); --pages=all prints every page",
                 label, printed, page_limit);
     }
+    return 0;
 }
 
 // True when the layout stopped at a NUL byte, which ends the page text,
@@ -273,32 +320,39 @@ void warn_of_nul()
 
 // Reads the drawn text of an ANSI file as the reader reads a file: at most
 // `limit` bytes, the end-of-file byte among them when the text ends within
-// them.
-int read_drawn_text(char* buffer, int limit)
+// them; `n` is how many.
+int read_drawn_text(char* buffer, int limit, int& n)
 {
-    start_text(false);
-    int n = 0;
+    n = 0;
+    if (int code = start_text(false); code != 0)
+        return code;
+    source.input_bound = ansi_first_page_bound;
     for (int c; n < limit && (c = source_next(source)) >= 0;)
         buffer[n++] = static_cast<char>(c);
     buffer[n] = 0;
     if (source.error != 0)
-        read_failure(source.error);
-    return n;
+        return read_failure(source.error);
+    if (source.cut)
+        message("warning: %s drew less than a page in its first %lld MiB under --ansi (its rows never scroll off "
+                "the screen): the screen is printed as it stands there, and the rest is not read; --pages reads on",
+                label, ansi_first_page_bound >> 20);
+    return 0;
 }
 
 }  // namespace
 
-char* read_page(const char* name)
+int read_page(const char* name, char*& page_out)
 {
-    set_label(name);
+    start_document(name);
     open_input(name);
     if (input_file == nullptr)
-        std::exit(exit_no_input);
+        return exit_no_input;
     utf8_report decoding{};
     int bytes_read;
     bool at_end;
     if (extension.ansi) {
-        bytes_read = read_drawn_text(input_text, input_limit);
+        if (int code = read_drawn_text(input_text, input_limit, bytes_read); code != 0)
+            return code;
         decoding = source.decoder.report;
         at_end = source.text_ended && source.made_taken == source.made_length;
         give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
@@ -306,7 +360,7 @@ char* read_page(const char* name)
         bytes_read = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, decoding)
                                     : read_input(input_text, input_limit);
         if (bytes_read < 0)
-            read_failure(errno);
+            return read_failure(errno);
         at_end = std::feof(input_file) != 0;
         // The end-of-file byte is the reader's, not the file's.
         int raw = at_end && !extension.utf8 && bytes_read > 0 ? bytes_read - 1 : bytes_read;
@@ -315,18 +369,19 @@ char* read_page(const char* name)
     if (extension.utf8) {
         name_decoding(decoding, "");
         if (decoding_refused(decoding))
-            std::exit(exit_bad_input);
+            return exit_bad_input;
     }
     warn_of_wide_art();
 
-    allocate_page_block();
+    if (int code = allocate_page_block(); code != 0)
+        return code;
     int laid_out = lay_out_page(input_text, page);
     page[page_limit] = 0;
     if (extension.ansi ? source.ended_at_nul && at_end && input_goes_on(source, look_past_nul)
                        : text_after_nul(input_text, laid_out, bytes_read))
         warn_of_nul();
-    warn_of_text_left_out(input_text, laid_out, bytes_read, at_end);
-    return page;
+    page_out = page;
+    return warn_of_text_left_out(input_text, laid_out, bytes_read, at_end);
 }
 
 // Reading stops once no later page is selected. The first bad byte of the
@@ -334,7 +389,7 @@ char* read_page(const char* name)
 char* next_page(long& number)
 {
     long last = last_selected_page(extension.pages);
-    while (!pages_state.refused && (last == 0 || cutter.made < last) && make_page()) {
+    while (!pages_state.refused && !pages_state.signalled && (last == 0 || cutter.made < last) && make_page()) {
         if (!page_is_selected(extension.pages, cutter.made))
             continue;
         const utf8_report& r = source.decoder.report;
@@ -370,28 +425,31 @@ void say_what_the_pages_left_out(bool printed_any)
     char past[200];
     if (pages_state.text_done && pages_past(extension.pages, pages_state.page_count, past, sizeof past)) {
         bool one = std::strpbrk(past, ",-.") == nullptr;
-        message("warning: %s has %ld page%s of %d rows; %s %s, which --pages asks for, %s not in it%s", label,
-                pages_state.page_count, plural(pages_state.page_count), rows_per_page(), one ? "page" : "pages", past,
-                one ? "is" : "are", printed_any ? "" : "; nothing is printed");
+        message("%s%s has %ld page%s of %d rows; %s %s, which --pages asks for, %s not in it%s",
+                printed_any ? "warning: " : "", label, pages_state.page_count, plural(pages_state.page_count),
+                rows_per_page(), one ? "page" : "pages", past, one ? "is" : "are",
+                printed_any ? "" : "; nothing is printed");
     }
     warn_of_wide_art();
 }
 
 }  // namespace
 
-void open_pages(const char* name)
+int open_pages(const char* name)
 {
-    set_label(name);
+    start_document(name);
     open_input(name);
     if (input_file == nullptr)
-        std::exit(exit_no_input);
-    allocate_page_block();
-    start_text(false);
+        return exit_no_input;
+    if (int code = allocate_page_block(); code != 0)
+        return code;
+    if (int code = start_text(false); code != 0)
+        return code;
     if (source.error != 0)
-        read_failure(source.error);  // before anything is printed, as for a plain print
+        return read_failure(source.error);  // before anything is printed, as for a plain print
     give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
     if (!input_is_regular())
-        return;  // a pipe or a device is read once, page by page as the text arrives
+        return 0;  // a pipe or a device is read once, page by page as the text arrives
     // A file is read twice: first to judge the pages and say what is left
     // out before anything is printed, then to print them.
     pages_state = page_run{};
@@ -401,14 +459,15 @@ void open_pages(const char* name)
     while (next_page(number) != nullptr)
         any = true;
     if (pages_state.read_failed)
-        read_failure(source.error);
+        return read_failure(source.error);
     if (pages_state.refused)
-        std::exit(exit_bad_input);
+        return exit_bad_input;
     say_what_the_pages_left_out(any);
     known_page_count = pages_state.page_count;
-    start_text(true);
+    int code = start_text(true);
     pages_state = page_run{};
     pages_state.checked_before = true;
+    return code;
 }
 
 int pages_end_code()
@@ -424,6 +483,11 @@ void finish_pages(bool printed_any)
 {
     if (!pages_state.checked_before)
         say_what_the_pages_left_out(printed_any);
+}
+
+bool pages_stopped_by_signal()
+{
+    return pages_state.signalled;
 }
 
 long document_pages()

@@ -16,6 +16,7 @@
 #include "page/page_grid.h"
 #include "printer/port.h"
 #include "run/destinations.h"
+#include "run/document.h"
 #include "run/print_at_size.h"
 #include "run/screen.h"
 
@@ -50,10 +51,10 @@ void page_text(char* text, std::size_t size, const page_report& page)
 void overwrite_line(const char* text)
 {
     int length = static_cast<int>(std::strlen(text));
-    std::fprintf(stderr, "\r%s%*s", text, shown_length > length ? shown_length - length : 0, "");
+    std::fprintf(message_stream, "\r%s%*s", text, shown_length > length ? shown_length - length : 0, "");
     if (shown_length > length)
-        std::fprintf(stderr, "\r%s", text);
-    std::fflush(stderr);
+        std::fprintf(message_stream, "\r%s", text);
+    std::fflush(message_stream);
     shown_length = length;
 }
 
@@ -121,6 +122,13 @@ void destination_text(char* text, std::size_t size)
 
 }  // namespace
 
+void start_report()
+{
+    current = page_report{};
+    shown_length = 0;
+    shown_at = steady::time_point{};
+}
+
 void begin_page_report(const char* page, long number, long pages)
 {
     std::memcpy(page_copy, page, page_block_size);
@@ -148,7 +156,13 @@ void show_closing_line()
     long bands = port_bands_sent();
     long long bytes = port_bytes_sent();
     int stop_signal = port_stop_signal();
-    if (!escape_was_pressed() && !(extension.printer && stop_signal != 0)) {
+    // A picture alone that stopped at its bound stopped the print as Escape
+    // does, but the print went as far as the picture goes.
+    // A signal that came while the text of a later page was read stopped
+    // the print after the last page.
+    bool stopped = (escape_was_pressed() && !(only_a_picture() && picture_cut_short() && stop_signal == 0)) ||
+                   pages_stopped_by_signal();
+    if (!stopped && !(extension.printer && stop_signal != 0)) {
         message("printed %ld band%s (%lld bytes) to %s", bands, plural(bands), bytes, where);
         return;
     }

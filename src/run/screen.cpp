@@ -10,6 +10,7 @@
 #include <langinfo.h>
 
 std::FILE* screen = stdout;
+std::FILE* message_stream = stderr;
 
 namespace {
 
@@ -73,7 +74,8 @@ const char help_text[] =
     "                 --output or --printer nothing is sent to a printer\n"
     "  --preview-dpi=N\n"
     "                 with --preview: the picture's resolution, 30 to 1440 dots per\n"
-    "                 inch (default 240)\n"
+    "                 inch (default 240); a PDF on the 13.6-inch carriage takes at\n"
+    "                 most 1315, and a long print may need less\n"
     "  --carriage=INCHES\n"
     "                 the printer's line: 13.6 (a 136-column printer, the default)\n"
     "                 or 8 (an 80-column printer: every band is made to fit its\n"
@@ -95,7 +97,8 @@ const char help_text[] =
     "  --version      show the version\n"
     "\n"
     "Exit codes: 0 usage or help shown, 7 printed (also when stopped with Escape),\n"
-    "13 input file not found or unreadable, 64 bad command line, 65 input refused by\n"
+    "13 input file not found or unreadable, 64 bad command line (also a --pages list\n"
+    "that selects no page of the document), 65 input refused by\n"
     "--strict, 74 printer could not be opened or written, 99 out of memory,\n"
     "3 internal check failed.\n";
 
@@ -211,10 +214,10 @@ void show_help()
 
 void message(const char* format, ...)
 {
-    std::fputs("tessaro: ", stderr);
+    std::fputs("tessaro: ", message_stream);
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    std::vfprintf(message_stream, format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
+    std::fputc('\n', message_stream);
 }

@@ -60,3 +60,5 @@ int signals_pending_stop()
 {
     return 0;
 }
+
+void signals_between_pages(bool) {}
