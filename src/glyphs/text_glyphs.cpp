@@ -90,10 +90,17 @@ int text_turn_char(int in_char)
 
 const int16_t* text_sideways_cell(int character)
 {
+    // Looked up once per code and kept: a sideways print asks for a cell
+    // twice for every position of every band.
+    static const int16_t* cells[256];
     int code = character & 0xFF;
-    if (code == 232 || keeps_drawing_glyph(code))
-        return drawing_cell(code);
-    return sideways_cells[code == turned_phi ? 232 : code].data();
+    if (cells[code] == nullptr) {
+        if (code == 232 || keeps_drawing_glyph(code))
+            cells[code] = drawing_cell(code);
+        else
+            cells[code] = sideways_cells[code == turned_phi ? 232 : code].data();
+    }
+    return cells[code];
 }
 
 void text_cell_pair_bands(int last_char, int this_char, int16_t* band_bytes, int depth_of)
