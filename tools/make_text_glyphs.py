@@ -42,7 +42,7 @@ SCREEN_SYMBOLS = {
 # Codes without a text glyph.
 NO_TEXT = {0, 9, 10, 13, 32, 95, 255} | set(range(176, 224))
 
-# Size 1 pictures of the symbols 4x6 lacks, drawn as 4x6 draws: 5 rows above
+# Size 1 pictures of the symbols 4x6 lacks and of a few letters, drawn as 4x6 draws: 5 rows above
 # the base line, 1 below.
 SMALL_DRAWN = {
     0x01: ['.##.', '#..#', '....', '#..#', '.##.', '....'],  # ☺ (3 columns leave no face)
@@ -67,6 +67,10 @@ SMALL_DRAWN = {
     0xAB: ['#...', '#...', '#.#.', '..#.', '.#..', '.##.'],  # ½
     0xAC: ['#...', '#...', '#.#.', '.##.', '..#.', '..#.'],  # ¼
     0xE0: ['....', '.#..', '#.#.', '#.#.', '.##.', '....'],  # α
+    # Letters that read better redrawn (OCR of whole pages, against 4x6's own).
+    0x4E: ['#.#.', '##..', '###.', '.##.', '#.#.', '....'],  # N (4x6: a dot at each end)
+    0x6D: ['....', '###.', '###.', '#.#.', '#.#.', '....'],  # m
+    0x77: ['....', '#.#.', '#.#.', '###.', '###.', '....'],  # w
 }
 
 
@@ -76,10 +80,12 @@ SMALL_DRAWN = {
 MEDIUM_FROM_5X7 = {0x59, 0x91, 0x9F, 0xE3, 0xE8, 0xEA, 0xED}  # Y æ ƒ π Φ Ω φ
 
 # Size 2 m and w, which no four-column font draws well: 5x8's forms with
-# their two right-hand columns joined.
+# their two left-hand columns joined. Of the forms tried (joining the right
+# columns, a full bar, 5x7's) these read best by OCR, nearly as well as
+# 5x8's own five columns.
 MEDIUM_DRAWN = {
-    0x6D: ['.....', '.....', '.....', '##.#.', '#.##.', '#.##.', '#.##.', '.....'],  # m
-    0x77: ['.....', '.....', '.....', '#..#.', '#.##.', '#.##.', '.##..', '.....'],  # w
+    0x6D: ['.....', '.....', '.....', '#.#..', '##.#.', '##.#.', '##.#.', '.....'],  # m
+    0x77: ['.....', '.....', '.....', '#..#.', '##.#.', '##.#.', '.##..', '.....'],  # w
 }
 
 
