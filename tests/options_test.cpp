@@ -176,6 +176,7 @@ TEST(parse_extension_options, names_and_values)
         {{"x", "--", "-2"}, 0, nullptr, false, false},  // "--" alone is a single-dash option
         {{"x", "--pages"}, 64, nullptr, false, false},
         {{"x", "--ansi=yes"}, 64, nullptr, false, false},
+        {{"x", "--text=yes"}, 64, nullptr, false, false},
         {{"x", "--strict"}, 64, nullptr, false, false},  // it judges UTF-8 input only
         {{"x", "--strict", "--utf8"}, 0, nullptr, false, false},
     };
@@ -250,6 +251,16 @@ TEST(parse_extension_options, pages_and_ansi)
         EXPECT_STREQ(extension.pages, c.pages);
         EXPECT_EQ(extension.ansi, c.ansi);
     }
+}
+
+TEST(parse_extension_options, text)
+{
+    std::vector<std::string> without = {"x", "-2"};
+    ASSERT_EQ(parse_extensions(without), 0);
+    EXPECT_FALSE(extension.text);
+    std::vector<std::string> with = {"--text", "x", "-5", "-d"};
+    ASSERT_EQ(parse_extensions(with), 0);
+    EXPECT_TRUE(extension.text);
 }
 
 TEST(parse_extension_options, carriage_and_preview_resolution)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/options.h"
 #include "text/utf8_input.h"
 
 namespace {
@@ -153,6 +154,18 @@ TEST(utf8_feed, counts_unmappable_characters_where_they_stand)
     EXPECT_EQ(r.unmappable_line, 2);
     EXPECT_EQ(r.unmappable_column, 2);  // the TAB is one character
     EXPECT_EQ(r.unmappable_code, 0x2192u);
+}
+
+TEST(utf8_feed, under_text_the_screen_symbols_print_and_the_rest_stays_without_a_glyph)
+{
+    // Without --text → stays without a form and prints as '?'; under it the
+    // screen's symbols come to the control bytes (○ ◙ ♪ excepted: those
+    // bytes are TAB, LF and CR), and the rest to 0xFF, which has no glyph.
+    EXPECT_EQ(decoded(utf8_of(0x263A) + utf8_of(0x2192)), "??");
+    extension.text = true;
+    EXPECT_EQ(decoded(utf8_of(0x263A) + utf8_of(0x2192) + utf8_of(0x2302) + utf8_of(0x25CB) + utf8_of(0x1F600)),
+              "\x01\x1A\x7F\xFF\xFF");
+    extension.text = false;
 }
 
 TEST(read_utf8_input, limit_counts_code_page_437_bytes)

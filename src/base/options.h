@@ -26,6 +26,8 @@ struct extension_options {
     bool utf8;           // --utf8: the input file is UTF-8
     bool strict;         // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
     bool ansi;           // --ansi: the text is drawn on an ANSI screen first
+    bool text;           // --text: letters, digits and every other character the screen
+                         // shows print beside the drawing
     const char* pages;   // --pages=LIST: the pages of the whole document to print; null: the first page only
     bool help;           // --help
     bool version;        // --version

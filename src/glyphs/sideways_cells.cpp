@@ -97,7 +97,7 @@ int pack_band_byte(int last_col, int this_col, int depth_of)
 // The sideways cell of a character, made from its glyph columns the first
 // time it is asked for and kept: a print asks for the same few characters
 // thousands of times.
-static const int16_t* cell_of(int character)
+const int16_t* drawing_cell(int character)
 {
     static int16_t cells[256][cell_width];
     static bool made[256];
@@ -110,10 +110,13 @@ static const int16_t* cell_of(int character)
     return cells[code];
 }
 
-void cell_pair_bands(int last_char, int this_char, int16_t* band_bytes, int depth_of)
+void pack_cell_pair(const int16_t* last_cell, const int16_t* this_cell, int16_t* band_bytes, int depth_of)
 {
-    const int16_t* last_cell = cell_of(last_char);
-    const int16_t* this_cell = cell_of(this_char);
     for (int i = 0; i < cell_width; i++)
         band_bytes[i] = static_cast<int16_t>(pack_band_byte(last_cell[i], this_cell[i], depth_of));
+}
+
+void cell_pair_bands(int last_char, int this_char, int16_t* band_bytes, int depth_of)
+{
+    pack_cell_pair(drawing_cell(last_char), drawing_cell(this_char), band_bytes, depth_of);
 }

@@ -18,3 +18,9 @@ int pack_band_byte(int last_col, int this_col, int depth_of);
 
 // The 26 band bytes of one position of two turned lines, for band depth_of.
 void cell_pair_bands(int last_char, int this_char, int16_t* band_bytes, int depth_of);
+
+// The sideways cell of a character as cell_pair_bands draws it.
+const int16_t* drawing_cell(int character);
+
+// The 26 band bytes of two sideways cells for band depth_of.
+void pack_cell_pair(const int16_t* last_cell, const int16_t* this_cell, int16_t* band_bytes, int depth_of);

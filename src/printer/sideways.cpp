@@ -7,6 +7,7 @@
 
 #include "glyphs/rotation_map.h"
 #include "glyphs/sideways_cells.h"
+#include "glyphs/text_glyphs.h"
 #include "page/page_grid.h"
 #include "printer/port.h"
 #include "base/check.h"
@@ -40,8 +41,12 @@ int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, 
     int i = 0;
     int16_t band_bytes[cell_width];
     for (; i < 24 && line_one[i] != 0; i++) {
-        cell_pair_bands(static_cast<unsigned char>(line_one[i]), static_cast<unsigned char>(line_two[i]),
-                        band_bytes, depth_of);
+        if (extension.text)
+            text_cell_pair_bands(static_cast<unsigned char>(line_one[i]), static_cast<unsigned char>(line_two[i]),
+                                 band_bytes, depth_of);
+        else
+            cell_pair_bands(static_cast<unsigned char>(line_one[i]), static_cast<unsigned char>(line_two[i]),
+                            band_bytes, depth_of);
         send_columns(band_bytes, cell_width);
     }
     CHECK((i * 26) + inset <= line_length);
@@ -80,9 +85,8 @@ int print_sideways(char* the_string, int line_depth, int double_strike)
     for (int i = 0; i <= last_line && result == 0; i++) {
         for (int r = 0; r < depth; r++) {
             int position = i + page_columns * r;
-            current[r] = position < total_length
-                             ? static_cast<char>(rotate_char(static_cast<unsigned char>(the_string[position])))
-                             : ' ';
+            int character = position < total_length ? static_cast<unsigned char>(the_string[position]) : ' ';
+            current[r] = static_cast<char>(extension.text ? text_turn_char(character) : rotate_char(character));
         }
         k = depth;
         CHECK(k < 25);

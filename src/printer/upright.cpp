@@ -3,6 +3,7 @@
 #include "printer/upright.h"
 
 #include "glyphs/glyph_table.h"
+#include "glyphs/text_glyphs.h"
 #include "page/page_grid.h"
 #include "printer/port.h"
 #include "base/check.h"
@@ -64,6 +65,11 @@ bool is_shade_or_half_block(int character)
 void emit_glyph(int character, int width)
 {
     int16_t the_cols[5];
+    if (extension.text && !keeps_drawing_glyph(character)) {
+        text_glyph_columns(character, width, the_cols);
+        send_columns(the_cols, width);
+        return;
+    }
     glyph_columns(character, the_cols);
     // Width 4 leaves column 0 out.
     send_columns(width == 5 ? the_cols : the_cols + 1, width == 5 ? 5 : 4);
@@ -73,6 +79,13 @@ void emit_doubled_glyph(int character, int width, int upper_half)
 {
     int16_t the_cols[5];
     int16_t new_bits[5];
+    if (extension.text && !keeps_drawing_glyph(character)) {
+        // Text uses all 16 dot rows of the two bands, one pin each.
+        int16_t half[8];
+        text_glyph_half(character, upper_half, half);
+        send_columns(half, 8);
+        return;
+    }
     glyph_columns(character, the_cols);
     // Each of the four dots of the half is printed two pins high.
     int shift = upper_half ? 4 : 0;

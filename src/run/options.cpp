@@ -199,6 +199,8 @@ int parse_extension_options(int argc, char** argv)
             extension.strict = true;
         } else if (std::strcmp(argument, "--ansi") == 0) {
             extension.ansi = true;
+        } else if (std::strcmp(argument, "--text") == 0) {
+            extension.text = true;
         } else if ((value = value_of(argument, "pages")) != nullptr) {
             const char* problem = page_list_problem(value);
             if (problem != nullptr)

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "base/options.h"
+
 namespace {
 
 struct code_pair {
@@ -207,6 +209,34 @@ int converted_by_iconv(uint32_t code_point)
     return static_cast<unsigned char>(out[0]);
 }
 
+// The symbols that the screen shows for the control bytes: code page 437
+// has them, though iconv maps those bytes to the control characters. Under
+// --text they print, so the UTF-8 forms come to their bytes.
+constexpr uint32_t screen_symbols[32] = {
+    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // ☺ ☻ ♥ ♦ ♣ ♠ •
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // ► ◄ ↕ ‼ ¶ § ▬ ↨
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // ↑ ↓ → ← ∟ ↔ ▲ ▼
+};
+
+int screen_symbol_byte(uint32_t code_point)
+{
+    if (code_point == 0x2302)  // ⌂
+        return 0x7F;
+    for (int b = 1; b < 32; b++)
+        if (screen_symbols[b] == code_point && b != '\t' && b != '\n' && b != '\r')
+            return b;
+    return -1;
+}
+
+// The byte for a character without a form: '?', which has no glyph; under
+// --text, where '?' prints, 0xFF, which has no glyph either and like '?'
+// counts as a character of the page.
+char stand_in_byte()
+{
+    return extension.text ? '\xFF' : no_glyph_byte;
+}
+
 // Counts the character just decoded; a line feed starts the next line.
 void advance(utf8_decoder& d, int cp437)
 {
@@ -229,8 +259,8 @@ int malformed(utf8_decoder& d, char* out)
     }
     d.needed = 0;
     d.started = true;
-    out[0] = no_glyph_byte;
-    advance(d, no_glyph_byte);
+    out[0] = stand_in_byte();
+    advance(d, out[0]);
     return 1;
 }
 
@@ -249,7 +279,7 @@ int complete(utf8_decoder& d, uint32_t code_point, char* out)
             r.unmappable_column = d.column;
             r.unmappable_code = code_point;
         }
-        cp437 = static_cast<unsigned char>(no_glyph_byte);
+        cp437 = static_cast<unsigned char>(stand_in_byte());
     }
     out[0] = static_cast<char>(cp437);
     advance(d, cp437);
@@ -299,7 +329,10 @@ int cp437_of(uint32_t code_point)
         return box_drawing[code_point - 0x2500].cp437;
     if (code_point >= 0x2580 && code_point <= 0x259F)
         return block_elements[code_point - 0x2580].cp437;
-    return converted_by_iconv(code_point);
+    int converted = converted_by_iconv(code_point);
+    if (converted < 0 && extension.text)
+        return screen_symbol_byte(code_point);
+    return converted;
 }
 
 int utf8_feed(utf8_decoder& d, int byte, char out[2])
