@@ -110,6 +110,8 @@ TEST(text_source, ansi_judges_the_whole_input_before_drawing)
 {
     const std::string codes = "\x01h\xDB\x03" "1\xDC\r\n";
     const std::string far = std::string(sauce_most_trailer + 100, '\n');
+    const std::string dump = "\xBA\x01" "2K \x01 \x01\x01\xBA\r\n";
+    const std::string dump_text = "\xBA\x01" "2K \x01 \x01\x01\xBA\n";
     struct whole_case {
         const char* name;
         std::string input;
@@ -125,6 +127,12 @@ TEST(text_source, ansi_judges_the_whole_input_before_drawing)
          false},
         {"an ESC within a pipe's first bytes: the glyphs", codes + "\x1B[0m" + far, false, "\x01h\xDB\x03" "1\xDC\n",
          80, false},
+        // A hex dump holds Ctrl-A beside digits and blanks only: no sign of
+        // BBS text, so a frame around it keeps its columns.
+        {"Ctrl-A beside digits alone, a file: the glyphs", dump, true, dump_text, 80, false},
+        {"Ctrl-A beside digits alone, a pipe: the glyphs", dump, false, dump_text, 80, false},
+        {"a letter code far into a file makes it BBS text", dump + far + "\x01n", true, "\xBAK \x01 \x01\x01\xBA\n", 80,
+         false},
         {"a wide file", "\xDB\r\n" + far + sauce_record(160), true, "\xDB\n", 160, false},
         {"a short wide pipe", "\xDB\r\n" + sauce_record(132), false, "\xDB\n", 132, false},
         {"a long wide pipe: drawn 80 wide, and said so", "\xDB\r\n" + far + sauce_record(160), false, "\xDB\n", 80,

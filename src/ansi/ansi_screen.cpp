@@ -226,6 +226,12 @@ int bbs_code(const char* code, int length, bool control_codes)
     }
 }
 
+bool shows_control_codes(int previous, int byte)
+{
+    bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    return (previous == 1 && letter && is_ctrl_a_operand(byte)) || (previous == 3 && is_digit(byte));
+}
+
 void start_screen(ansi_screen& s, int width, bool control_codes)
 {
     std::memset(&s, 0, sizeof s);

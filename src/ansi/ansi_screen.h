@@ -91,3 +91,11 @@ int finish_screen(ansi_screen& screen, char* out);
 // a BBS colour code: 1 when they are a whole one, 0 when they may begin
 // one, -1 when they do not.
 int bbs_code(const char* code, int length, bool control_codes);
+
+// True when the byte pair `previous`, `byte` shows that text with no
+// escape sequence is BBS text, whose Ctrl-A and Ctrl-C bytes begin colour
+// codes: Ctrl-A and one of Synchronet's attribute letters, or Ctrl-C and a
+// digit. Ctrl-A beside digits, blanks and other control bytes alone, as a
+// hex dump of a program's memory shows it, is no sign: there the byte is
+// the glyph of code page 437.
+bool shows_control_codes(int previous, int byte);

@@ -20,14 +20,39 @@ int next_input_byte(text_source& s)
     return c;
 }
 
+// Looks at `n` more bytes of the input (`previous` the byte before them,
+// -1 at the start) for what tells BBS text with colour codes made of
+// control bytes: such a code, and no escape sequence anywhere.
+// `control_codes` is false for good once an ESC has been seen.
+void look_for_codes(const char* bytes, long n, int& previous, bool& control_codes)
+{
+    static_assert(sizeof(long) >= sizeof(int));
+    if (previous == 27)
+        return;
+    for (long i = 0; i < n; i++) {
+        int byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 27) {
+            control_codes = false;
+            previous = 27;
+            return;
+        }
+        if (shows_control_codes(previous, byte))
+            control_codes = true;
+        previous = byte;
+    }
+}
+
 // Starts the screen when its first byte is to be drawn, from what is known
 // of the whole input then (see text_source.h).
 void begin_drawing(text_source& s)
 {
     int width = s.file_known ? s.file_width : s.tail_known ? s.sauce.width : 0;
-    bool escape = s.file_known ? s.file_has_escape
-                               : std::memchr(s.tail, 27, static_cast<size_t>(s.tail_length)) != nullptr;
-    start_screen(s.screen, width, !escape);
+    bool control_codes = s.file_known ? s.file_has_control_codes : false;
+    if (!s.file_known) {
+        int previous = -1;
+        look_for_codes(s.tail, s.tail_length, previous, control_codes);
+    }
+    start_screen(s.screen, width, control_codes);
     s.drawing = true;
 }
 
@@ -75,12 +100,14 @@ void look_at_file(text_source& s)
     if (here < 0)
         return;
     off_t start = here - s.ahead_length;
-    bool escape = std::memchr(s.ahead, 27, static_cast<size_t>(s.ahead_length)) != nullptr;
-    while (!escape) {
+    int previous = -1;
+    bool control_codes = false;
+    look_for_codes(s.ahead, s.ahead_length, previous, control_codes);
+    while (previous != 27) {
         size_t n = std::fread(s.made, 1, read_piece, s.file);
         if (n == 0)
             break;
-        escape = std::memchr(s.made, 27, n) != nullptr;
+        look_for_codes(s.made, static_cast<long>(n), previous, control_codes);
     }
     bool looked = !std::ferror(s.file) && fseeko(s.file, 0, SEEK_END) == 0;
     off_t end = looked ? ftello(s.file) : -1;
@@ -97,7 +124,7 @@ void look_at_file(text_source& s)
     if (!looked)
         return;
     s.file_known = true;
-    s.file_has_escape = escape;
+    s.file_has_control_codes = control_codes;
     s.file_width = find_sauce(s.tail, static_cast<long>(got)).width;
 }
 
@@ -230,7 +257,7 @@ void start_source(text_source& s, std::FILE* file, bool utf8, bool ansi, bool in
     s.sauce_late = false;
     s.file_known = false;
     s.file_width = 0;
-    s.file_has_escape = false;
+    s.file_has_control_codes = false;
     s.made_length = 0;
     s.made_taken = 0;
     s.after_nul = 0;

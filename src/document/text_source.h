@@ -8,11 +8,12 @@
 //
 // With --ansi two facts about the whole input shape the drawing: a SAUCE
 // record at its end (never drawn; its width sets the screen's), and whether
-// it holds an ESC byte at all (with none, Ctrl-A and Ctrl-C begin BBS
-// colour codes). The input's last bytes, as many as SAUCE and its comments
+// it holds an ESC byte at all (with none, and with one code made of
+// control bytes that names a colour by a letter or a digit, Ctrl-A and
+// Ctrl-C begin BBS colour codes). The input's last bytes, as many as SAUCE and its comments
 // can take, are held back in a ring before they are drawn, so the record is
 // cut off at the end of any input, a pipe too, in bounded memory. A regular
-// file is looked at first (its end for SAUCE, its bytes for an ESC) and
+// file is looked at first (its end for SAUCE, its bytes for an ESC and such a code) and
 // then read from where it was. Other inputs are judged by what is known
 // when the first byte is drawn, which is when the ring is first full or
 // the input has ended: the input's first bytes, as many as the ring holds.
@@ -60,7 +61,7 @@ struct text_source {
     bool sauce_late;            // the SAUCE width came after the drawing began
     bool file_known;            // a regular file was looked at before the drawing
     int file_width;             // its SAUCE width; 0 without one
-    bool file_has_escape;
+    bool file_has_control_codes;  // it holds no ESC and a code made of control bytes
     // Input bytes after which the text is cut where it stands (the screen's
     // rows made, no end-of-file byte), however little it has made by then;
     // 0: none. Set by the caller after start_source.
