@@ -58,7 +58,7 @@ constexpr box_char banner_chars[] = {
 
 ::testing::AssertionResult strip_banner(std::string& screen)
 {
-    std::string allowed = " ";
+    std::string allowed = " +-|";  // the box lines' plain forms in an ASCII locale
     for (const box_char& b : banner_chars)
         allowed += static_cast<char>(b.code);
     if (screen.compare(0, 2, "\n\n") != 0)

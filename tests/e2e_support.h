@@ -33,8 +33,9 @@ constexpr int deadline_ms = 30000;
 extern const std::string printing_notice;
 extern const std::string file_not_found;
 
-// Takes the banner (two empty lines, then three rows of box characters,
-// each beginning with a blank) off the front of `screen`.
+// Takes the banner (two empty lines, then three rows of box characters or
+// their plain forms + - |, each beginning with a blank) off the front of
+// `screen`.
 ::testing::AssertionResult strip_banner(std::string& screen);
 
 // The text as a UTF-8 terminal should get it; a code the banner does not

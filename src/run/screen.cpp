@@ -1,6 +1,6 @@
 // The screen texts, kept as code page 437 bytes as the program's users know
 // them, and converted to the locale's character set where it is another
-// one than that of the C locale.
+// one than code page 437 itself.
 #include "run/screen.h"
 
 #include <clocale>
@@ -126,9 +126,12 @@ const char* box_forms[box_count];
 char converted[box_count][8];
 
 // Fills box_forms from the locale's character set (LC_CTYPE): UTF-8 as it
-// is; the set of the C locale and code page 437 itself keep the bytes, as
-// the program's users know them; any other gets iconv's conversion, and a
-// character that the set lacks is drawn with +, - or |.
+// is; code page 437 itself keeps the bytes, as the program's users know
+// them; any other gets iconv's conversion, and a character that the set
+// lacks is drawn with +, - or |. The C and POSIX locales (LANG unset, or a
+// locale that is not installed) have plain ASCII, which draws them all so:
+// their terminal is most often a UTF-8 one, which shows a raw code page 437
+// byte as a replacement mark.
 void choose_box_forms()
 {
     static bool chosen = false;
@@ -137,8 +140,9 @@ void choose_box_forms()
     chosen = true;
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "IBM437") == 0 ||
-        std::strcmp(codeset, "CP437") == 0)
+    if (codeset == nullptr)
+        codeset = "ANSI_X3.4-1968";
+    if (std::strcmp(codeset, "IBM437") == 0 || std::strcmp(codeset, "CP437") == 0)
         return;
     bool utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
     iconv_t to_locale = utf8 ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset, "UTF-8");
