@@ -764,6 +764,18 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
         // A test that ends the program with SIGQUIT wants no core file.
         rlimit no_core = {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        if (how.not_controlling) {
+            // The session leader stays behind and ends as the program did.
+            pid_t program = fork();
+            if (program > 0) {
+                int status = 0;
+                while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+                }
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            if (program < 0 || setsid() < 0)
+                _exit(126);
+        }
         execve(tessaro.c_str(), argv.data(), envp.data());
         _exit(127);
     }

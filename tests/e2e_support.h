@@ -213,6 +213,9 @@ struct terminal_launch {
     bool in_background = false;  // as_job, but started with '&': the shell keeps the foreground
     std::vector<int> ignored;    // signals that the program starts with ignored, as nohup does
     std::vector<std::string> environment;  // as in launch
+    // In a session of its own (as under setsid): the terminal stays on
+    // standard input and error, but is not the program's controlling one.
+    bool not_controlling = false;
 };
 
 // Runs its function when the scope ends, an assertion's early return too:

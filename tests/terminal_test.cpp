@@ -79,6 +79,26 @@ TEST_F(terminal, print_started_in_the_background_goes_on_without_keys_until_fg)
     EXPECT_EQ(settings_difference(t.before, now(t)), "");
 }
 
+TEST_F(terminal, keys_come_from_a_terminal_that_is_not_the_controlling_one)
+{
+    // tessaro page.txt -3 --output=- < /dev/pts/N, started under setsid: no
+    // job control applies to that terminal, and its Escape stops the print.
+    terminal_launch how;
+    how.not_controlling = true;
+    how.stream_pipe_size = 4096;
+    terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.program, 0);
+    ASSERT_TRUE(wait_until_switched(t));
+    write_all(t.terminal, "\033");
+    bytes got = read_to_end(t.stream);
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    EXPECT_EQ(stream_form(got), "");
+    EXPECT_LT(got.size(), whole.size()) << "Escape did not stop the print";
+    EXPECT_EQ(settings_difference(t.before, now(t)), "");
+}
+
 TEST_F(terminal, signals_the_caller_ignores_are_never_taken_over)
 {
     if (signal_watch.empty())
