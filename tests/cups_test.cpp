@@ -550,6 +550,11 @@ TEST_F(cups, stopped_server_names_the_queue_and_where_no_server_answers)
         EXPECT_EQ(message.rfind(c.message_start, 0), 0u) << message;
         // CUPS's own reason follows in parentheses.
         EXPECT_NE(message.find("no CUPS server answers at " + c.where + " ("), std::string::npos) << message;
+        // Without a queue's name: how to name one.
+        if (std::strcmp(c.printer_option, "--printer") == 0) {
+            for (const char* hint : {"--printer=QUEUE", "'lpstat -p'", "'lpoptions -d QUEUE'"})
+                EXPECT_TRUE(has(message, hint)) << hint << " is not named in: " << message;
+        }
     }
 }
 

@@ -78,7 +78,36 @@ TEST_F(e2e, no_argument_shows_banner_and_usage)
     EXPECT_EQ(r.exit_code(), 0) << shown(r);
     ASSERT_TRUE(strip_banner(r.out));
     EXPECT_EQ(r.out, usage_text);
-    EXPECT_EQ(r.err, "");
+    // Where to go next, on standard error.
+    for (const char* next : {"'tessaro --help'", "--preview=", "--output=", "'man tessaro'"})
+        EXPECT_TRUE(has(r.err, next)) << next << " is not named in: " << r.err;
+}
+
+TEST_F(e2e, options_that_set_nothing_are_passed_over_with_a_warning)
+{
+    put("ruled.txt", "\xC4\r\n");
+    bytes size_3 = print_of({"ruled.txt", "-3"});
+    struct {
+        std::vector<std::string> options;
+        std::string warning;  // "": none
+    } cases[] = {
+        {{"-9"}, "tessaro: warning: '-9' is no option and was passed over; the sizes are -1 to -5, see "
+                 "'tessaro --help'\n"},
+        {{"/0", "-x", "7"}, "tessaro: warning: '/0' is no option and was passed over (and 2 more such options); the "
+                            "sizes are -1 to -5, see 'tessaro --help'\n"},
+        {{"-3", "/d", "-c4", "-M", "3"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.options));
+        std::vector<std::string> args{"ruled.txt", "--output=out.prn"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        result r = run(args);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, c.warning);
+        if (c.warning.empty())
+            continue;
+        EXPECT_STREAM(size_3, contents("out.prn"));  // still at size 3
+    }
 }
 
 TEST_F(e2e, help_and_version_end_the_run_before_the_file_is_opened)
@@ -627,6 +656,7 @@ TEST_F(e2e, missing_printer_device_is_not_created)
     EXPECT_NE(r.err.find("/dev/usb/lp0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(std::strerror(ENOENT)), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--printer"), std::string::npos) << "no hint at CUPS: " << r.err;
+    EXPECT_TRUE(has(r.err, "--preview=OUT.png")) << "no hint at a print without a printer: " << r.err;
     for (const char* device : {"/dev/lp0", "/dev/usb/lp0"}) {
         if (lstat(device, &s) == 0) {
             ADD_FAILURE() << device << " was created";

@@ -2,6 +2,7 @@
 // and notice, the print, and the exit code that tells how it went.
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -19,6 +20,30 @@ void out_of_memory()
 {
     write_screen_text("\n\nInsufficient memory available to run.\n");
     std::exit(exit_no_memory);
+}
+
+// Names the first option that sets nothing: a mistyped size such as -9
+// would otherwise print at size 3 in silence. One argument alone is the
+// file's name, whatever it looks like.
+static void warn_of_passed_over_options(int argc, char** argv)
+{
+    const char* first = nullptr;
+    long others = 0;
+    for (int i = 1; argc >= 3 && i < argc; i++) {
+        if (!is_passed_over_option(argv[i]))
+            continue;
+        if (first == nullptr)
+            first = argv[i];
+        else
+            others++;
+    }
+    if (first == nullptr)
+        return;
+    char more[64] = "";
+    if (others > 0)
+        std::snprintf(more, sizeof more, " (and %ld more such option%s)", others, plural(others));
+    message("warning: '%s' is no option and was passed over%s; the sizes are -1 to -5, see 'tessaro --help'", first,
+            more);
 }
 
 // Checks the extension options before the input file is opened.
@@ -81,11 +106,13 @@ void run(int argc, char** argv)
     port_start();
     if (argc < 2) {
         show_usage();
+        show_where_next();
         std::exit(exit_usage);
     }
     int i = parse_options(argc, argv);
     const char* name = argv[i];
     check_extension_options(argc, argv, name);
+    warn_of_passed_over_options(argc, argv);
 
     char* page = nullptr;
     if (extension.pages != nullptr)

@@ -51,7 +51,7 @@ const char help_text[] =
     "                N at the right first; with -4 it prints as -5 -cN\n"
     "  /N, N         a size may also be given as /1 to /5 or a bare digit 1 to 5;\n"
     "                options may stand before or after the file name, and\n"
-    "                unknown single-dash options are passed over. An argument\n"
+    "                unknown single-dash options are passed over with a warning. An argument\n"
     "                that begins with / is an option only as a lone /, / and one\n"
     "                character (/3, /d), or /c and digits (/c12): /home/me/art.txt\n"
     "                is a file name\n"
@@ -211,6 +211,12 @@ void show_help()
 {
     show_usage();
     write_screen_text(help_text);
+}
+
+void show_where_next()
+{
+    message("to see a print without a printer, add --preview=OUT.png (a picture) or --output=FILE (the printer's "
+            "bytes); all options: 'tessaro --help', 'man tessaro'");
 }
 
 void message(const char* format, ...)
