@@ -5,6 +5,8 @@
 //   character device.
 // - A destination that turns out to be a terminal once opened is refused.
 // - Every file is opened close-on-exec, so the picture maker inherits none.
+// - A printer device and a CUPS job get every band in a write of its own;
+//   a regular file and a pipe get the stream gathered (see the collector).
 // - Writes loop over short writes, retry a call that a signal interrupted
 //   and wait for a destination that was opened non-blocking to take bytes;
 //   any other failure is kept, ends the print and is reported when the
@@ -34,6 +36,7 @@ const char* out_path = "";
 const char* out_kind = "";  // what a refused default printer is
 bool out_is_stdout = false;
 bool out_is_queue = false;  // the stream is a CUPS job's document
+bool out_gathers = false;   // a regular file or a pipe: no write per band
 bool stdout_was_closed = false;
 
 constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
@@ -209,6 +212,11 @@ bool destination_is_open()
     return out_fd >= 0 || out_is_queue;
 }
 
+bool destination_takes_bands()
+{
+    return out_is_queue || (out_fd >= 0 && !out_gathers);
+}
+
 void port_start()
 {
     for (int fd = 0; fd <= 2; fd++) {
@@ -246,6 +254,8 @@ int port_open(const char* path)
         out_is_stdout = false;
         return refused_terminal;
     }
+    struct stat status;
+    out_gathers = result == 0 && fstat(out_fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
     return result;
 }
 
