@@ -30,6 +30,7 @@ std::string alloc_shim;
 std::string examples;
 std::string no_libcups;
 std::string signal_watch;
+std::string printer_shim;
 
 // --- What the program shows, as code page 437 bytes ----------------------
 
@@ -930,6 +931,8 @@ int main(int argc, char** argv)
             no_libcups = std::filesystem::absolute(a.substr(13)).string();
         else if (a.starts_with("--signal-watch="))
             signal_watch = std::filesystem::absolute(a.substr(15)).string();
+        else if (a.starts_with("--printer-shim="))
+            printer_shim = std::filesystem::absolute(a.substr(15)).string();
     }
     return RUN_ALL_TESTS();
 }

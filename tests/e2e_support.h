@@ -4,7 +4,7 @@
 // on the screen, as code page 437 bytes.
 //
 // The test binaries are run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--signal-watch=PATH]
-// [--examples=PATH] [gtest options]
+// [--printer-shim=PATH] [--examples=PATH] [gtest options]
 // and as: tessaro_cups --tessaro=PATH [--no-libcups=PATH] [--examples=PATH] [gtest options]
 #pragma once
 
@@ -24,6 +24,7 @@ extern std::string alloc_shim;  // the library whose malloc refuses the page blo
 extern std::string examples;    // the folder of the example files (--examples=PATH)
 extern std::string no_libcups;  // the library that hides libcups from the program (--no-libcups=PATH)
 extern std::string signal_watch;  // the library that notes the signal dispositions set (--signal-watch=PATH)
+extern std::string printer_shim;  // the library that makes /dev/null a USB printer (--printer-shim=PATH)
 
 // How long a run may take before it counts as hung and is killed.
 constexpr int deadline_ms = 30000;

@@ -99,6 +99,30 @@ TEST_F(terminal, keys_come_from_a_terminal_that_is_not_the_controlling_one)
     EXPECT_EQ(settings_difference(t.before, now(t)), "");
 }
 
+TEST_F(terminal, printer_out_of_paper_is_named_while_it_waits_and_the_print_goes_on)
+{
+    if (printer_shim.empty())
+        GTEST_SKIP() << "no --printer-shim=PATH given";
+    // /dev/null as a USB printer that takes nothing for 1.5 seconds, out of
+    // paper, and then all.
+    terminal_launch how;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    how.environment = {"LD_PRELOAD=" + printer_shim, "TESSARO_TEST_STALL_MS=1500",
+                       std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    terminal_run t = start({"page.txt", "-3", "--output=/dev/null"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.program, 0);
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    std::string shown = terminal_output(t);
+    EXPECT_TRUE(has(shown, "page 1 of 1, band 1 of ")) << shown;
+    EXPECT_TRUE(has(shown, "; waiting: the printer reports paper out")) << shown;
+    EXPECT_TRUE(std::regex_search(shown, std::regex("tessaro: printed [0-9]+ bands \\([0-9]+ bytes\\) to '/dev/null' "
+                                                    "\\(EPSON LX-300\\+\\); the printer reported paper out on the "
+                                                    "way, and went on")))
+        << shown;
+}
+
 TEST_F(terminal, signals_the_caller_ignores_are_never_taken_over)
 {
     if (signal_watch.empty())
