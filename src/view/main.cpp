@@ -6,9 +6,10 @@
 // before any file is made, and a PNG knows its height), and once to draw it
 // line by line; a PNG too long for image programs at the default resolution
 // is drawn at a lower one, said in a warning. A stream that is no regular
-// file is kept in a temporary file for the second reading. The picture is written to a temporary file
-// beside its name and renamed onto it only when it is whole, so a failed
-// or stopped run leaves no part of a picture behind.
+// file is kept in a temporary file for the second reading. The picture is
+// written to a temporary file beside its name and renamed onto it only when
+// it is whole, so a failed or stopped run leaves no part of a picture
+// behind.
 #include <cerrno>
 #include <climits>
 #include <cmath>
