@@ -1,6 +1,6 @@
-// The byte collector: every printer byte is gathered here, so that each
-// band leaves in one write to every destination at once (the device, file
-// or CUPS job, and the picture maker's pipe). Rules:
+// The byte collector: every printer byte is gathered here, so that it
+// leaves in one write to every destination at once (the device, file or
+// CUPS job, and the picture maker's pipe). Rules:
 // - A printer device and a CUPS job get the band at its end, in one write:
 //   a printer takes a band whole or stalls between bands, never inside
 //   one. A regular file or a pipe gets the stream in writes of a full
