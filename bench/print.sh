@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The whole run of the largest prints into a file, timed next to cat copying
-# as many bytes into a file and next to dd copying them in as many write
-# calls as the print makes, and the write calls each print costs: every
-# band must leave in exactly one write.
+# The whole run of the largest prints into a file, timed side by side with
+# cp copying as many bytes into a file (the target: at most 1.1 times cp)
+# and with dd copying them in one write per band, as a printer device gets
+# them; then the write calls each print costs: a file gets the stream in
+# writes of 64 KiB, a character device (/dev/null standing in for the
+# printer) every band in exactly one write.
 #   upright: 75 full rows of 80 box characters at size 3 with double strike
 #            (300 bands, about 194 KB)
 #   sideways: 24 full rows of 80 box characters at size 5 with double strike
@@ -53,32 +55,47 @@ bench_print() {
 
   hyperfine -i --warmup 50 --runs 500 --export-json times.json \
     -n tessaro "'$tessaro' $name.txt $* --output=out.prn </dev/null" \
-    -n cat "cat same-size.bin >out.bin" \
+    -n cp "cp same-size.bin out.bin" \
     -n "dd bs=$band_bytes" "dd if=same-size.bin of=out.bin bs=$band_bytes status=none"
 
-  # Mean of tessaro over the means of cat and of dd; the target is at most
-  # 1.2 times cat.
+  # Mean of tessaro over the means of cp and of dd; the target is at most
+  # 1.1 times cp.
   local t_mean c_mean d_mean
   read -r t_mean c_mean d_mean < <(sed -n 's/^ *"mean": \([0-9.e-]*\),*$/\1/p' times.json | head -n 3 | tr '\n' ' ') || true
   awk -v t="$t_mean" -v c="$c_mean" -v d="$d_mean" 'BEGIN {
-    printf "tessaro / cat = %.2f (target: at most 1.2)\n", t / c
-    printf "tessaro / dd bs=one band = %.2f (the same number of write calls)\n", t / d
+    printf "tessaro / cp = %.2f (target: at most 1.1)\n", t / c
+    printf "tessaro / dd bs=one band = %.2f (as many writes as a printer device gets)\n", t / d
   }'
 
   echo "write calls, all destinations (strace -c -e trace=write):"
   strace -f -c -e trace=write -o summary.txt "$tessaro" "$name.txt" "$@" --output=out.prn </dev/null >/dev/null || true
   cat summary.txt
 
-  # Writes that reached the print file: one per band, and one for the page end.
-  strace -e trace=openat,write -o calls.txt "$tessaro" "$name.txt" "$@" --output=out.prn </dev/null >/dev/null || true
-  local fd to_file
-  fd=$(sed -n 's/^openat(.*"out\.prn".* = \([0-9]*\)$/\1/p' calls.txt)
-  to_file=$(grep -c "^write($fd," calls.txt || true)
-  echo "writes to the print file: $to_file for $bands bands and the page end (want $((bands + 1)))"
-  if [ "$to_file" -ne $((bands + 1)) ]; then
-    echo "bench/print.sh: a band did not leave in exactly one write" >&2
+  # Writes that reached the print file: full 64 KiB buffers and the rest.
+  local to_file want_file to_device
+  to_file=$(writes_to out.prn "$name.txt" "$@")
+  want_file=$(((bytes + 65535) / 65536))
+  echo "writes to the print file: $to_file for $bytes bytes (want $want_file)"
+  if [ "$to_file" -ne "$want_file" ]; then
+    echo "bench/print.sh: the file did not get the stream in full buffers" >&2
     exit 1
   fi
+  # Writes that reached the device: one per band, and one for the page end.
+  to_device=$(writes_to /dev/null "$name.txt" "$@")
+  echo "writes to a character device: $to_device for $bands bands and the page end (want $((bands + 1)))"
+  if [ "$to_device" -ne $((bands + 1)) ]; then
+    echo "bench/print.sh: a band did not leave in exactly one write to the device" >&2
+    exit 1
+  fi
+}
+
+# writes_to PATH ARGS...: the write calls that a print with ARGS makes to PATH.
+writes_to() {
+  local path=$1 fd
+  shift
+  strace -e trace=openat,write -o calls.txt "$tessaro" "$@" --output="$path" </dev/null >/dev/null || true
+  fd=$(sed -n "s|^openat(.*\"$path\".* = \([0-9]*\)\$|\1|p" calls.txt)
+  grep -c "^write($fd," calls.txt || true
 }
 
 bench_print upright 6000 300 -3 -d

@@ -1,5 +1,6 @@
 # Installing and packaging: the programs (their own install rules), the man
-# pages, the README, the copyright and changelog; `cpack` makes a Debian
+# pages, the README with its pictures, the examples, the copyright and
+# changelog; `cpack` makes a Debian
 # package of the same.
 include(GNUInstallDirs)
 
@@ -35,6 +36,8 @@ gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
 add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_files})
 install(FILES ${PROJECT_BINARY_DIR}/gz/changelog.gz packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The README's pictures, where its links find them.
+install(DIRECTORY docs/pictures/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/pictures)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaro)

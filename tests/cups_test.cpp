@@ -25,12 +25,14 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,7 @@ std::string cupsd_conf(const cups_server& s, const std::string& extra)
 {
     return "Listen 127.0.0.1:" + std::to_string(s.port) + "\n" + "Listen " + s.socket_path + "\n" +
            "LogLevel debug\n"
+           "MaxLogSize 0\n"
            "Browsing No\n"
            "WebInterface No\n"
            "DefaultAuthType None\n" +
@@ -292,7 +295,46 @@ std::vector<ipp_jstate_t> job_states(const cups_server& s, const char* queue)
     return states;
 }
 
-// The states once no job of the queue is pending, held or printing any more.
+// The lines of the server's error log that tell why a job did not reach
+// the printer: its errors about a job, and a backend that failed (as when
+// the backend, run as the user lp, cannot open the spooled job because a
+// folder above the test's is closed to others). "" when there are none.
+std::string job_failures(const cups_server& s)
+{
+    std::ifstream log(s.dir + "/log/error_log");
+    std::string line;
+    std::string failures;
+    while (std::getline(log, line)) {
+        bool job_error = line.rfind("E ", 0) == 0 && line.find("[Job ") != std::string::npos;
+        if (job_error || line.find("Backend returned status") != std::string::npos)
+            failures += line + "\n";
+    }
+    return failures;
+}
+
+// The printer's side of one job, as take_job, but failing at once, with
+// cupsd's own words, when the server could not send the job.
+::testing::AssertionResult job_taken(const cups_server& s, int listener, bytes& got, int within_ms)
+{
+    steady::time_point start = steady::now();
+    for (;;) {
+        pollfd p = {listener, POLLIN, 0};
+        int left = ms_left(start, within_ms);
+        if (poll(&p, 1, std::min(left, 100)) > 0) {
+            if (take_job(listener, got, ms_left(start, within_ms)))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the printer got no whole job";
+        }
+        std::string failures = job_failures(s);
+        if (!failures.empty())
+            return ::testing::AssertionFailure() << "cupsd could not send the job to the printer:\n" << failures;
+        if (ms_left(start, within_ms) == 0)
+            return ::testing::AssertionFailure() << "the printer got no job within " << within_ms << " ms";
+    }
+}
+
+// The states once no job of the queue is pending, held or printing any more,
+// or at once when the server could not send a job (it holds it then).
 std::vector<ipp_jstate_t> ended_job_states(const cups_server& s, const char* queue)
 {
     steady::time_point start = steady::now();
@@ -301,7 +343,7 @@ std::vector<ipp_jstate_t> ended_job_states(const cups_server& s, const char* que
         bool ended = true;
         for (ipp_jstate_t state : states)
             ended = ended && state >= IPP_JSTATE_CANCELED;
-        if (ended || ms_left(start, deadline_ms) == 0)
+        if (ended || ms_left(start, deadline_ms) == 0 || !job_failures(s).empty())
             return states;
         usleep(20000);
     }
@@ -426,7 +468,7 @@ TEST_F(cups, queue_gets_exactly_the_bytes_of_a_file_print_at_every_size)
             EXPECT_EQ(r.err, "");
             EXPECT_NE(r.out.find("Now printing"), std::string::npos) << r.out;
             bytes got;
-            EXPECT_TRUE(take_job(printer, got, deadline_ms)) << "the printer got no whole job";
+            ASSERT_TRUE(job_taken(server, printer, got, deadline_ms));
             EXPECT_STREAM(want, got);
             jobs++;
             // The job's request id, as lp gives it: the jobs are numbered from 1.
@@ -460,7 +502,7 @@ TEST_F(cups, server_and_queue_are_found_as_lp_finds_them)
         result r = run({input, "-2", c.printer_option}, how);
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
         bytes got;
-        EXPECT_TRUE(take_job(printer, got, deadline_ms)) << "the printer got no whole job";
+        ASSERT_TRUE(job_taken(server, printer, got, deadline_ms));
         EXPECT_STREAM(want, got);
     }
     std::vector<ipp_jstate_t> states = ended_job_states(server, "lab");
@@ -483,7 +525,7 @@ TEST_F(cups, escape_ends_the_job_with_the_page_end_and_the_job_completes)
         result r = run({input, "-3", "--printer=lab"}, how);
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
         bytes got;
-        EXPECT_TRUE(take_job(printer, got, deadline_ms)) << "the printer got no whole job";
+        ASSERT_TRUE(job_taken(server, printer, got, deadline_ms));
         EXPECT_STREAM(want, got);
         ASSERT_GE(got.size(), page_end().size());
         EXPECT_EQ(got.substr(got.size() - page_end().size()), page_end());
@@ -550,6 +592,11 @@ TEST_F(cups, stopped_server_names_the_queue_and_where_no_server_answers)
         EXPECT_EQ(message.rfind(c.message_start, 0), 0u) << message;
         // CUPS's own reason follows in parentheses.
         EXPECT_NE(message.find("no CUPS server answers at " + c.where + " ("), std::string::npos) << message;
+        // Without a queue's name: how to name one.
+        if (std::strcmp(c.printer_option, "--printer") == 0) {
+            for (const char* hint : {"--printer=QUEUE", "'lpstat -p'", "'lpoptions -d QUEUE'"})
+                EXPECT_TRUE(has(message, hint)) << hint << " is not named in: " << message;
+        }
     }
 }
 

@@ -30,6 +30,7 @@ std::string alloc_shim;
 std::string examples;
 std::string no_libcups;
 std::string signal_watch;
+std::string printer_shim;
 
 // --- What the program shows, as code page 437 bytes ----------------------
 
@@ -58,7 +59,7 @@ constexpr box_char banner_chars[] = {
 
 ::testing::AssertionResult strip_banner(std::string& screen)
 {
-    std::string allowed = " ";
+    std::string allowed = " +-|";  // the box lines' plain forms in an ASCII locale
     for (const box_char& b : banner_chars)
         allowed += static_cast<char>(b.code);
     if (screen.compare(0, 2, "\n\n") != 0)
@@ -764,6 +765,18 @@ terminal_run e2e_terminal::start(const std::vector<std::string>& args, const ter
         // A test that ends the program with SIGQUIT wants no core file.
         rlimit no_core = {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        if (how.not_controlling) {
+            // The session leader stays behind and ends as the program did.
+            pid_t program = fork();
+            if (program > 0) {
+                int status = 0;
+                while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+                }
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            if (program < 0 || setsid() < 0)
+                _exit(126);
+        }
         execve(tessaro.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -918,6 +931,8 @@ int main(int argc, char** argv)
             no_libcups = std::filesystem::absolute(a.substr(13)).string();
         else if (a.starts_with("--signal-watch="))
             signal_watch = std::filesystem::absolute(a.substr(15)).string();
+        else if (a.starts_with("--printer-shim="))
+            printer_shim = std::filesystem::absolute(a.substr(15)).string();
     }
     return RUN_ALL_TESTS();
 }

@@ -4,7 +4,7 @@
 // on the screen, as code page 437 bytes.
 //
 // The test binaries are run as: tessaro_e2e --tessaro=PATH [--alloc-shim=PATH] [--signal-watch=PATH]
-// [--examples=PATH] [gtest options]
+// [--printer-shim=PATH] [--examples=PATH] [gtest options]
 // and as: tessaro_cups --tessaro=PATH [--no-libcups=PATH] [--examples=PATH] [gtest options]
 #pragma once
 
@@ -24,6 +24,7 @@ extern std::string alloc_shim;  // the library whose malloc refuses the page blo
 extern std::string examples;    // the folder of the example files (--examples=PATH)
 extern std::string no_libcups;  // the library that hides libcups from the program (--no-libcups=PATH)
 extern std::string signal_watch;  // the library that notes the signal dispositions set (--signal-watch=PATH)
+extern std::string printer_shim;  // the library that makes /dev/null a USB printer (--printer-shim=PATH)
 
 // How long a run may take before it counts as hung and is killed.
 constexpr int deadline_ms = 30000;
@@ -33,8 +34,9 @@ constexpr int deadline_ms = 30000;
 extern const std::string printing_notice;
 extern const std::string file_not_found;
 
-// Takes the banner (two empty lines, then three rows of box characters,
-// each beginning with a blank) off the front of `screen`.
+// Takes the banner (two empty lines, then three rows of box characters or
+// their plain forms + - |, each beginning with a blank) off the front of
+// `screen`.
 ::testing::AssertionResult strip_banner(std::string& screen);
 
 // The text as a UTF-8 terminal should get it; a code the banner does not
@@ -212,6 +214,9 @@ struct terminal_launch {
     bool in_background = false;  // as_job, but started with '&': the shell keeps the foreground
     std::vector<int> ignored;    // signals that the program starts with ignored, as nohup does
     std::vector<std::string> environment;  // as in launch
+    // In a session of its own (as under setsid): the terminal stays on
+    // standard input and error, but is not the program's controlling one.
+    bool not_controlling = false;
 };
 
 // Runs its function when the scope ends, an assertion's early return too:

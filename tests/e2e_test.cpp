@@ -78,7 +78,36 @@ TEST_F(e2e, no_argument_shows_banner_and_usage)
     EXPECT_EQ(r.exit_code(), 0) << shown(r);
     ASSERT_TRUE(strip_banner(r.out));
     EXPECT_EQ(r.out, usage_text);
-    EXPECT_EQ(r.err, "");
+    // Where to go next, on standard error.
+    for (const char* next : {"'tessaro --help'", "--preview=", "--output=", "'man tessaro'"})
+        EXPECT_TRUE(has(r.err, next)) << next << " is not named in: " << r.err;
+}
+
+TEST_F(e2e, options_that_set_nothing_are_passed_over_with_a_warning)
+{
+    put("ruled.txt", "\xC4\r\n");
+    bytes size_3 = print_of({"ruled.txt", "-3"});
+    struct {
+        std::vector<std::string> options;
+        std::string warning;  // "": none
+    } cases[] = {
+        {{"-9"}, "tessaro: warning: '-9' is no option and was passed over; the sizes are -1 to -5, see "
+                 "'tessaro --help'\n"},
+        {{"/0", "-x", "7"}, "tessaro: warning: '/0' is no option and was passed over (and 2 more such options); the "
+                            "sizes are -1 to -5, see 'tessaro --help'\n"},
+        {{"-3", "/d", "-c4", "-M", "3"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.options));
+        std::vector<std::string> args{"ruled.txt", "--output=out.prn"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        result r = run(args);
+        EXPECT_EQ(r.exit_code(), 7) << shown(r);
+        EXPECT_EQ(r.err, c.warning);
+        if (c.warning.empty())
+            continue;
+        EXPECT_STREAM(size_3, contents("out.prn"));  // still at size 3
+    }
 }
 
 TEST_F(e2e, help_and_version_end_the_run_before_the_file_is_opened)
@@ -209,19 +238,62 @@ TEST_F(e2e, text_past_the_page_is_dropped_with_a_warning)
 
 // --- Screen texts in the user's character set ------------------------------
 
+// Makes the locale SOURCE.CHARMAP in `folder` (for LOCPATH), where no
+// privileges are needed; false when it cannot be made.
+bool make_locale(const std::string& folder, const std::string& source, const std::string& charmap)
+{
+    std::string command = "localedef -i " + source + " -f " + charmap + " '" + folder + "/" + source + "." + charmap +
+                          "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A run under the code page 437 locale made in `folder`: the screen texts'
+// own bytes.
+launch in_code_page_437(const std::string& folder)
+{
+    launch how = with_locale("en_US.IBM437");
+    how.environment = {"LOCPATH=" + folder};
+    return how;
+}
+
+TEST_F(e2e, c_locale_draws_the_banner_in_ascii_and_code_page_437_keeps_its_bytes)
+{
+    if (!make_locale(dir, "en_US", "IBM437"))
+        GTEST_SKIP() << "cannot make the locale en_US.IBM437 (localedef, Debian package locales)";
+    result raw = run({}, in_code_page_437(dir));
+    ASSERT_EQ(raw.exit_code(), 0) << shown(raw);
+    EXPECT_TRUE(has(raw.out, "\xDA\xC2\xC4")) << raw.out;
+    std::string want;
+    for (unsigned char b : raw.out)
+        want += b == 0xB3 ? '|' : b == 0xC4 ? '-' : b >= 0x80 ? '+' : static_cast<char>(b);
+    // A locale that is not installed is the C locale too.
+    for (const char* locale : {"C", "POSIX", "xx_YY.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        result plain = run({}, with_locale(locale));
+        EXPECT_EQ(plain.exit_code(), 0) << shown(plain);
+        EXPECT_EQ(plain.out, want);
+        std::string banner = plain.out;
+        EXPECT_TRUE(strip_banner(banner));
+    }
+}
+
 TEST_F(e2e, utf8_locale_gets_the_box_characters_as_utf8)
 {
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (utf8 == static_cast<locale_t>(0))
         GTEST_SKIP() << "no C.UTF-8 locale on this machine (locale -a)";
     freelocale(utf8);
+    if (!make_locale(dir, "en_US", "IBM437"))
+        GTEST_SKIP() << "cannot make the locale en_US.IBM437 (localedef, Debian package locales)";
     put("ruled.txt", "\xC4\r\n");
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
                                                  std::vector<std::string>{"missing.txt"}}) {
         SCOPED_TRACE(joined(args));
-        result plain = run(args, with_locale("C"));
-        result translated = run(args, with_locale("C.UTF-8"));
+        result plain = run(args, in_code_page_437(dir));
+        launch how = with_locale("C.UTF-8");
+        how.environment = {"LOCPATH=" + dir};
+        result translated = run(args, how);
         EXPECT_EQ(translated.exit_code(), plain.exit_code());
         EXPECT_EQ(translated.out, as_utf8(plain.out));
         EXPECT_EQ(translated.err, plain.err);
@@ -249,19 +321,18 @@ TEST_F(e2e, other_locales_get_the_box_characters_in_their_own_set)
         {"ru_RU", "KOI8-R", koi8_forms},
     };
     put("ruled.txt", "\xC4\r\n");
+    if (!make_locale(dir, "en_US", "IBM437"))
+        GTEST_SKIP() << "cannot make the locale en_US.IBM437 (localedef, Debian package locales)";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charmap);
-        // Made in the test's folder (LOCPATH), where no privileges are needed.
         std::string name = std::string(c.source) + "." + c.charmap;
-        std::string command = std::string("localedef -i ") + c.source + " -f " + c.charmap + " '" + path(name) +
-                              "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
+        if (!make_locale(dir, c.source, c.charmap))
             GTEST_SKIP() << "cannot make the locale " << name << " (localedef, Debian package locales)";
         for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                      std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
                                                      std::vector<std::string>{"missing.txt"}}) {
             SCOPED_TRACE(joined(args));
-            result plain = run(args, with_locale("C"));
+            result plain = run(args, in_code_page_437(dir));
             launch how = with_locale(name.c_str());
             how.environment = {"LOCPATH=" + dir};
             result converted = run(args, how);
@@ -585,6 +656,7 @@ TEST_F(e2e, missing_printer_device_is_not_created)
     EXPECT_NE(r.err.find("/dev/usb/lp0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(std::strerror(ENOENT)), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--printer"), std::string::npos) << "no hint at CUPS: " << r.err;
+    EXPECT_TRUE(has(r.err, "--preview=OUT.png")) << "no hint at a print without a printer: " << r.err;
     for (const char* device : {"/dev/lp0", "/dev/usb/lp0"}) {
         if (lstat(device, &s) == 0) {
             ADD_FAILURE() << device << " was created";

@@ -700,7 +700,7 @@ TEST_F(hostile, command_lines_no_person_types_give_the_documented_result)
     } cases[] = {
         {"5000 times -d", many_d, 7, {"box.txt", "-2", "-d"}, ""},
         {"5000 names before the file's", many_names, 7, {"box.txt", "-2"}, ""},
-        {"5000 unknown letters", many_letters, 7, {"box.txt", "-2"}, ""},
+        {"5000 unknown letters", many_letters, 7, {"box.txt", "-2"}, "'-x' is no option and was passed over (and 4999 more"},
         {"a 100 KB option beginning -2", {"box.txt", "-2" + long_text, "--output=out.prn"}, 7, {"box.txt", "-2"}, ""},
         {"a 100 KB file name", {long_text, "-2", "--output=out.prn"}, 13, {},
          "tessaro: cannot open '" + long_text + "': " + std::strerror(ENAMETOOLONG) + "\n"},
@@ -781,9 +781,13 @@ TEST_F(hostile, every_single_dash_letter_and_digit_has_its_documented_effect)
         SCOPED_TRACE(std::string("-") + letter);
         result r = run({"box.txt", "-5", "-c3", std::string("-") + letter, "--output=out.prn"});
         EXPECT_EQ(r.exit_code(), 7) << shown(r);
-        EXPECT_EQ(r.err, "");
         char lower = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
         auto it = acting.find(lower);
+        // A letter that sets nothing is named in a warning.
+        EXPECT_EQ(r.err, it != acting.end() ? ""
+                                            : std::string("tessaro: warning: '-") + letter +
+                                                  "' is no option and was passed over; the sizes are -1 to -5, see "
+                                                  "'tessaro --help'\n");
         EXPECT_STREAM(it != acting.end() ? it->second : base, contents("out.prn"));
     }
 }

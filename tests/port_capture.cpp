@@ -137,6 +137,9 @@ int port_open_queue(const char*, const char*) { return 0; }
 const char* port_queue_reason() { return ""; }
 int port_queue_job() { return 0; }
 const char* port_path() { return "capture"; }
+const char* port_printer_problem() { return nullptr; }
+const char* port_printer_name() { return ""; }
+void port_on_printer_problem(void (*)(const char*)) {}
 void port_begin_keys(bool) {}
 int port_finish() { return 0; }
 int port_stop_signal() { return 0; }

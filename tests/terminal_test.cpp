@@ -79,6 +79,50 @@ TEST_F(terminal, print_started_in_the_background_goes_on_without_keys_until_fg)
     EXPECT_EQ(settings_difference(t.before, now(t)), "");
 }
 
+TEST_F(terminal, keys_come_from_a_terminal_that_is_not_the_controlling_one)
+{
+    // tessaro page.txt -3 --output=- < /dev/pts/N, started under setsid: no
+    // job control applies to that terminal, and its Escape stops the print.
+    terminal_launch how;
+    how.not_controlling = true;
+    how.stream_pipe_size = 4096;
+    terminal_run t = start({"page.txt", "-3", "--output=-"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.program, 0);
+    ASSERT_TRUE(wait_until_switched(t));
+    write_all(t.terminal, "\033");
+    bytes got = read_to_end(t.stream);
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    EXPECT_EQ(stream_form(got), "");
+    EXPECT_LT(got.size(), whole.size()) << "Escape did not stop the print";
+    EXPECT_EQ(settings_difference(t.before, now(t)), "");
+}
+
+TEST_F(terminal, printer_out_of_paper_is_named_while_it_waits_and_the_print_goes_on)
+{
+    if (printer_shim.empty())
+        GTEST_SKIP() << "no --printer-shim=PATH given";
+    // /dev/null as a USB printer that takes nothing for 1.5 seconds, out of
+    // paper, and then all.
+    terminal_launch how;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    how.environment = {"LD_PRELOAD=" + printer_shim, "TESSARO_TEST_STALL_MS=1500",
+                       std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    terminal_run t = start({"page.txt", "-3", "--output=/dev/null"}, how);
+    finished_at_scope_end guard{[&t] { finish(t); }};
+    ASSERT_GT(t.program, 0);
+    int status = wait_program(t);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
+    std::string shown = terminal_output(t);
+    EXPECT_TRUE(has(shown, "page 1 of 1, band 1 of ")) << shown;
+    EXPECT_TRUE(has(shown, "; waiting: the printer reports paper out")) << shown;
+    EXPECT_TRUE(std::regex_search(shown, std::regex("tessaro: printed [0-9]+ bands \\([0-9]+ bytes\\) to '/dev/null' "
+                                                    "\\(EPSON LX-300\\+\\); the printer reported paper out on the "
+                                                    "way, and went on")))
+        << shown;
+}
+
 TEST_F(terminal, signals_the_caller_ignores_are_never_taken_over)
 {
     if (signal_watch.empty())

@@ -1,6 +1,11 @@
-// The byte collector: every printer byte is gathered here, so that each
-// band leaves in one write to every destination at once (the device, file
-// or CUPS job, and the picture maker's pipe). Rules:
+// The byte collector: every printer byte is gathered here, so that it
+// leaves in one write to every destination at once (the device, file or
+// CUPS job, and the picture maker's pipe). Rules:
+// - A printer device and a CUPS job get the band at its end, in one write:
+//   a printer takes a band whole or stalls between bands, never inside
+//   one. A regular file or a pipe gets the stream in writes of a full
+//   buffer instead, as a copy would make them; the keys are still polled
+//   after every band.
 // - A full buffer is written out before the next byte goes in, so no
 //   writer can go past its end.
 // - The keys are asked for only after a band is out. Once a destination
@@ -104,7 +109,7 @@ int poll_escape()
         counted_bands++;
         return 0;
     }
-    if (out_used > 0)
+    if (out_used > 0 && destination_takes_bands())
         flush_output();
     if (write_error == 0) {
         bands_sent++;

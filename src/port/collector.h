@@ -4,8 +4,9 @@
 #include <cstddef>
 
 // What the collector holds before it writes: a band, the largest of which
-// is 648 bytes, always fits whole.
-constexpr std::size_t collector_size = 16384;
+// is 648 bytes, always fits whole; for a file or a pipe, as much as a pipe
+// holds by default, so that a print makes as few writes as a copy.
+constexpr std::size_t collector_size = 65536;
 
 // Writes out what is collected. Gives the first write error of the print
 // (0: none).

@@ -5,6 +5,8 @@
 //   character device.
 // - A destination that turns out to be a terminal once opened is refused.
 // - Every file is opened close-on-exec, so the picture maker inherits none.
+// - A printer device and a CUPS job get every band in a write of its own;
+//   a regular file and a pipe get the stream gathered (see the collector).
 // - Writes loop over short writes, retry a call that a signal interrupted
 //   and wait for a destination that was opened non-blocking to take bytes;
 //   any other failure is kept, ends the print and is reported when the
@@ -24,6 +26,7 @@
 #include "cups/cups_job.h"
 #include "port/collector.h"
 #include "port/keys.h"
+#include "port/printer_device.h"
 #include "port/signals.h"
 #include "printer/port.h"
 
@@ -34,6 +37,8 @@ const char* out_path = "";
 const char* out_kind = "";  // what a refused default printer is
 bool out_is_stdout = false;
 bool out_is_queue = false;  // the stream is a CUPS job's document
+bool out_gathers = false;   // a regular file or a pipe: no write per band
+bool out_is_device = false; // a character device that the port opened: a printer
 bool stdout_was_closed = false;
 
 constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
@@ -195,7 +200,7 @@ int write_all(int fd, const unsigned char* bytes, std::size_t n)
 int destination_take(const unsigned char* bytes, std::size_t n)
 {
     if (out_fd >= 0) {
-        int error = write_all(out_fd, bytes, n);
+        int error = out_is_device ? printer_device_write(out_fd, bytes, n) : write_all(out_fd, bytes, n);
         if (error != 0)
             return error;
     }
@@ -207,6 +212,11 @@ int destination_take(const unsigned char* bytes, std::size_t n)
 bool destination_is_open()
 {
     return out_fd >= 0 || out_is_queue;
+}
+
+bool destination_takes_bands()
+{
+    return out_is_queue || (out_fd >= 0 && !out_gathers);
 }
 
 void port_start()
@@ -253,6 +263,12 @@ int port_open(const char* path)
         out_is_stdout = false;
         return refused_terminal;
     }
+    struct stat status;
+    bool known = result == 0 && fstat(out_fd, &status) == 0;
+    out_gathers = known && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    out_is_device = known && S_ISCHR(status.st_mode) && !out_is_stdout;
+    if (out_is_device)
+        printer_device_opened(out_fd);
     return result;
 }
 
@@ -318,6 +334,21 @@ int port_queue_job()
 const char* port_path()
 {
     return out_path;
+}
+
+const char* port_printer_problem()
+{
+    return printer_device_problem();
+}
+
+const char* port_printer_name()
+{
+    return printer_device_name();
+}
+
+void port_on_printer_problem(void (*show)(const char* problem))
+{
+    printer_device_on_problem(show);
 }
 
 int port_finish()

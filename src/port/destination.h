@@ -17,3 +17,9 @@ int destination_take(const unsigned char* bytes, std::size_t n);
 // True when the stream goes to a device, file, standard output or queue,
 // that is, when the picture is not the only destination.
 bool destination_is_open();
+
+// True when the destination must get every band in one write of its own, at
+// the band's end: a printer device (or any character device, a socket) and
+// a CUPS job. A regular file or a pipe, and the picture alone, take the
+// stream in writes as large as the collector holds.
+bool destination_takes_bands();

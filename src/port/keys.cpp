@@ -1,7 +1,8 @@
 // The keys, and the terminal switched to single-key input (no line editing,
 // no echo) for the print. Rules:
 // - The terminal is touched (switched, restored, read) only while the
-//   program is in its foreground process group, with SIGTTOU and SIGTTIN
+//   program is in its foreground process group (always, for a terminal
+//   that is not the controlling one), with SIGTTOU and SIGTTIN
 //   held back meanwhile, so a print in the background never stops itself:
 //   it prints without keys and takes them again once it is brought to the
 //   foreground (on SIGCONT, or at the next poll).
@@ -66,11 +67,17 @@ private:
 };
 
 // True when the program is in the foreground process group of `fd`'s
-// terminal. Safe in a signal handler.
+// terminal, or when that terminal is not its controlling one (standard
+// input redirected from another terminal, a run under setsid): no job
+// control applies there, so the program always has it. Safe in a signal
+// handler.
 bool in_foreground(int fd)
 {
+    int saved_errno = errno;
     pid_t group = tcgetpgrp(fd);
-    return group >= 0 && group == getpgrp();
+    bool foreground = group >= 0 ? group == getpgrp() : errno == ENOTTY && isatty(fd) != 0;
+    errno = saved_errno;
+    return foreground;
 }
 
 // Applies `settings` to the keys' terminal, again after an interruption.

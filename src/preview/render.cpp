@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 
 #include <zlib.h>
@@ -331,12 +332,25 @@ int64_t picture_rows(const printout& paper, picture_kind kind, int dpi, double p
 
 }  // namespace
 
+int64_t picture_pixels(const printout& measured, picture_kind kind, int dpi, double page_inches)
+{
+    return static_cast<int64_t>(pixels_across(measure_paper(measured), dpi)) *
+           picture_rows(measured, kind, dpi, page_inches);
+}
+
+int png_default_dpi(const printout& measured)
+{
+    if (picture_pixels(measured, picture_kind::png, default_dpi, default_page_inches) <= viewer_pixel_limit)
+        return default_dpi;
+    for (int dpi : lower_dpis)
+        if (picture_pixels(measured, picture_kind::png, dpi, default_page_inches) <= viewer_pixel_limit)
+            return dpi;
+    return lower_dpis[std::size(lower_dpis) - 1];
+}
+
 write_result check_picture_size(const printout& measured, picture_kind kind, int dpi, double page_inches)
 {
-    auto pixels = [&](int d) {
-        return static_cast<int64_t>(pixels_across(measure_paper(measured), d)) *
-               picture_rows(measured, kind, d, page_inches);
-    };
+    auto pixels = [&](int d) { return picture_pixels(measured, kind, d, page_inches); };
     if (pixels(dpi) <= picture_pixel_limit)
         return {write_status::written, ""};
     int fits = dpi;

@@ -87,6 +87,24 @@ enum class picture_kind { png, pdf };
 // How many pages a PDF of the paper has.
 int pages_for(const printout& paper, double page_inches);
 
+// The most pixels a PNG has at the default resolution: image programs warn
+// about a larger one or refuse it (Pillow, for one, at 89,478,485 pixels,
+// as a defence against decompression bombs), and a PNG is one image. A
+// longer paper (more than about 110 inches on the 13.6-inch carriage) is
+// drawn at a lower resolution of those that keep 60-dpi columns on whole
+// pixels, with a warning; a resolution asked for is kept, and a PDF is an
+// image a page.
+constexpr int64_t viewer_pixel_limit = 89478485;
+constexpr int lower_dpis[] = {180, 120, 60, 30};
+
+// The pixels of the picture of the measured paper at `dpi`.
+int64_t picture_pixels(const printout& measured, picture_kind kind, int dpi, double page_inches);
+
+// The resolution for a PNG of the measured paper when none was asked for:
+// the default while the picture stays within viewer_pixel_limit, else the
+// highest of lower_dpis within it.
+int png_default_dpi(const printout& measured);
+
 // Whether the picture of the measured paper can be made: written, or
 // too_large with the reason and the resolution that would fit.
 write_result check_picture_size(const printout& measured, picture_kind kind, int dpi, double page_inches);

@@ -140,6 +140,19 @@ int port_queue_job();
 // messages ("" while the default destination is not known).
 const char* port_path();
 
+// What the printer device reports while it takes no bytes ("paper out",
+// "off line", "an error"), or null: nothing, or it has taken bytes since.
+const char* port_printer_problem();
+
+// The printer device's maker and model from its IEEE 1284 device ID ("EPSON
+// LX-300+"); "" when it gave none (every destination but a USB printer).
+const char* port_printer_name();
+
+// The run's function that shows what the printer reports, called while a
+// printer device takes no bytes whenever that changes, and with null once
+// it takes bytes again.
+void port_on_printer_problem(void (*show)(const char* problem));
+
 // Switches the keyboard to single-key input for the print, until the end
 // of the run or a signal, and lets a signal that would end the run wait for
 // the end of the band. The keys come from standard input, or, when the

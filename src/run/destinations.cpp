@@ -98,7 +98,9 @@ static int open_queue(const char* input_name)
     if (*port_path() != 0)
         message("cannot print on the CUPS queue '%s': %s", port_path(), port_queue_reason());
     else
-        message("cannot print on CUPS's default destination: %s", port_queue_reason());
+        message("cannot print on CUPS's default destination: %s; name a queue with --printer=QUEUE ('lpstat -p' "
+                "lists them) or make one the default with 'lpoptions -d QUEUE'",
+                port_queue_reason());
     return exit_printer_failed;
 }
 
@@ -130,6 +132,8 @@ static int printer_not_opened(int error)
         message("cannot open '%s': %s (nothing is created under /dev)", port_path(), std::strerror(error));
     else
         message("cannot open '%s': %s", port_path(), std::strerror(error));
+    if (extension.output == nullptr)
+        show_where_next();
     return exit_printer_failed;
 }
 

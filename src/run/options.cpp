@@ -106,6 +106,17 @@ int parse_options(int argc, char** argv)
     return result;
 }
 
+bool is_passed_over_option(const char* argument)
+{
+    if (!is_slash_option(argument) && !is_dash_option(argument) && !is_single_digit(argument))
+        return false;
+    if (is_extension_option(argument))
+        return false;
+    // The letter that counts: the one after the dash or slash, or a bare digit itself.
+    char letter = argument[1] != 0 ? lower_case(argument[1]) : argument[0];
+    return !((letter >= '1' && letter <= '5') || letter == 'd' || letter == 'c' || letter == 'm');
+}
+
 bool is_extension_option(const char* argument)
 {
     return argument[0] == '-' && argument[1] == '-' && argument[2] != 0;

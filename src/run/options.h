@@ -13,6 +13,11 @@ void start_options();
 // Fills `global` and returns the index in argv of the input file name.
 int parse_options(int argc, char** argv);
 
+// True for an argument that parse_options takes as an option but that sets
+// nothing (-9, -x, a lone /, /0, a bare 7): it is passed over, and the
+// user is told so. --name options are not among them.
+bool is_passed_over_option(const char* argument);
+
 // Reads the -c count: leading white space, an optional sign, decimal digits,
 // clamped to 0..38 however many digits there are.
 int16_t read_cut_count(const char* text);

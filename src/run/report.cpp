@@ -3,8 +3,10 @@
 // and the band being printed, rewritten in place (at most ten times a
 // second, so that a fast destination does not flood the terminal) and
 // cleared when the page is over; elsewhere there is none. After the print a
-// closing line tells how it ended. The screen texts on standard output are
-// left as they are.
+// closing line tells how it ended. While a printer device takes no bytes,
+// the line says what the printer reports ("waiting: the printer reports
+// paper out"), and the closing line tells it too. The screen texts on
+// standard output are left as they are.
 #include "run/report.h"
 
 #include <chrono>
@@ -35,6 +37,9 @@ page_report current;
 char page_copy[page_block_size];  // the page as it was before its print, which may change it
 int shown_length = 0;  // characters of the progress line now on the terminal
 steady::time_point shown_at;
+long shown_band = 0;            // the band that the progress line names
+bool in_page = false;           // between begin_page_report and end_page_report
+const char* last_problem = nullptr;  // what the printer reported last during the print, or null
 
 constexpr std::chrono::milliseconds progress_interval{100};
 
@@ -69,21 +74,42 @@ int band_total()
     return current.band_total;
 }
 
+// The progress line: the page, the band, and what the printer reports
+// while it takes no bytes.
+void show_progress_line()
+{
+    if (!port_can_show_progress())
+        return;
+    char page[48];
+    page_text(page, sizeof page, current);
+    char line[160];
+    int length = std::snprintf(line, sizeof line, "%s, band %ld of %d", page, shown_band, band_total());
+    const char* problem = port_printer_problem();
+    if (problem != nullptr && length > 0 && static_cast<std::size_t>(length) < sizeof line)
+        std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                      "; waiting: the printer reports %s", problem);
+    overwrite_line(line);
+}
+
 // After every band sent: the progress line, when it is due and may be shown.
 void show_progress(long bands_sent)
 {
     long band = bands_sent - current.bands_before;
     steady::time_point now = steady::now();
+    shown_band = band;
     if (band != 1 && now - shown_at < progress_interval)
         return;
     shown_at = now;
-    if (!port_can_show_progress())
-        return;
-    char page[48];
-    page_text(page, sizeof page, current);
-    char line[96];
-    std::snprintf(line, sizeof line, "%s, band %ld of %d", page, band, band_total());
-    overwrite_line(line);
+    show_progress_line();
+}
+
+// While the printer takes no bytes, whenever what it reports changes.
+void show_printer_problem(const char* problem)
+{
+    if (problem != nullptr)
+        last_problem = problem;
+    if (in_page)
+        show_progress_line();
 }
 
 // The signals that stop a print after its band, as the user sends them.
@@ -110,6 +136,8 @@ void destination_text(char* text, std::size_t size)
                       port_queue_job());
     else if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
         std::snprintf(printer, sizeof printer, "standard output");
+    else if (*port_printer_name() != 0)
+        std::snprintf(printer, sizeof printer, "'%s' (%s)", port_path(), port_printer_name());
     else if (!only_a_picture())
         std::snprintf(printer, sizeof printer, "'%s'", port_path());
     if (extension.preview == nullptr)
@@ -136,12 +164,16 @@ void begin_page_report(const char* page, long number, long pages)
     current.pages = pages;
     current.band_total = -1;
     current.bands_before = port_bands_sent();
+    shown_band = 1;
+    in_page = true;
     port_after_band(show_progress);
+    port_on_printer_problem(show_printer_problem);
 }
 
 void end_page_report()
 {
     port_after_band(nullptr);
+    in_page = false;
     if (shown_length > 0 && port_can_show_progress())
         overwrite_line("");
     shown_length = 0;
@@ -153,6 +185,13 @@ void show_closing_line()
 {
     char where[1024];
     destination_text(where, sizeof where);
+    // What the printer reported: still, or on the way.
+    std::size_t used = std::strlen(where);
+    if (port_printer_problem() != nullptr)
+        std::snprintf(where + used, sizeof where - used, "; waiting: the printer reports %s", port_printer_problem());
+    else if (last_problem != nullptr)
+        std::snprintf(where + used, sizeof where - used, "; the printer reported %s on the way, and went on",
+                      last_problem);
     long bands = port_bands_sent();
     long long bytes = port_bytes_sent();
     int stop_signal = port_stop_signal();

@@ -4,6 +4,7 @@
 // returns it to its caller.
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -23,6 +24,30 @@ int out_of_memory()
 }
 
 namespace {
+
+// Names the first option that sets nothing: a mistyped size such as -9
+// would otherwise print at size 3 in silence. One argument alone is the
+// file's name, whatever it looks like.
+void warn_of_passed_over_options(int argc, char** argv)
+{
+    const char* first = nullptr;
+    long others = 0;
+    for (int i = 1; argc >= 3 && i < argc; i++) {
+        if (!is_passed_over_option(argv[i]))
+            continue;
+        if (first == nullptr)
+            first = argv[i];
+        else
+            others++;
+    }
+    if (first == nullptr)
+        return;
+    char more[64] = "";
+    if (others > 0)
+        std::snprintf(more, sizeof more, " (and %ld more such option%s)", others, plural(others));
+    message("warning: '%s' is no option and was passed over%s; the sizes are -1 to -5, see 'tessaro --help'", first,
+            more);
+}
 
 // Checks the extension options before the input file is opened. Gives
 // exit_usage after --help or --version (a text was shown, the run ends).
@@ -102,6 +127,7 @@ int run_steps(int argc, char** argv)
     port_start();
     if (argc < 2) {
         show_usage();
+        show_where_next();
         return exit_usage;
     }
     int i = parse_options(argc, argv);
@@ -109,6 +135,7 @@ int run_steps(int argc, char** argv)
     bool text_shown = false;
     if (int code = check_extension_options(argc, argv, name, text_shown); code != 0 || text_shown)
         return code;
+    warn_of_passed_over_options(argc, argv);
 
     char* page = nullptr;
     long number = 1;

@@ -1,6 +1,6 @@
 // The screen texts, kept as code page 437 bytes as the program's users know
 // them, and converted to the locale's character set where it is another
-// one than that of the C locale.
+// one than code page 437 itself.
 #include "run/screen.h"
 
 #include <clocale>
@@ -52,12 +52,17 @@ const char help_text[] =
     "                N at the right first; with -4 it prints as -5 -cN\n"
     "  /N, N         a size may also be given as /1 to /5 or a bare digit 1 to 5;\n"
     "                options may stand before or after the file name, and\n"
-    "                unknown single-dash options are passed over. An argument\n"
-    "                that begins with / is an option only as a lone /, / and one\n"
-    "                character (/3, /d), or /c and digits (/c12): /home/me/art.txt\n"
-    "                is a file name\n"
+    "                unknown single-dash options are passed over with a warning.\n"
+    "                An argument that begins with / is an option only as a lone /,\n"
+    "                / and one character (/3, /d), or /c and digits (/c12):\n"
+    "                /home/me/art.txt is a file name\n"
     "  -             as the file name: the text comes from standard input (a pipe\n"
     "                or a file); Escape is then read from the terminal\n"
+    "\n"
+    "What prints: the codes 0xB0 to 0xDF (shades, box lines, blocks), 0x5F (_, a\n"
+    "line at the foot) and 0xE8 (a line at the left edge); every other byte,\n"
+    "letters, digits and other punctuation among them, prints as blank space,\n"
+    "unless --text prints them too.\n"
     "\n"
     "Options of this tool (always written --name=value, in one argument):\n"
     "  --output=PATH  send the printout to PATH: a file (created or truncated,\n"
@@ -134,9 +139,12 @@ const char* box_forms[box_count];
 char converted[box_count][8];
 
 // Fills box_forms from the locale's character set (LC_CTYPE): UTF-8 as it
-// is; the set of the C locale and code page 437 itself keep the bytes, as
-// the program's users know them; any other gets iconv's conversion, and a
-// character that the set lacks is drawn with +, - or |.
+// is; code page 437 itself keeps the bytes, as the program's users know
+// them; any other gets iconv's conversion, and a character that the set
+// lacks is drawn with +, - or |. The C and POSIX locales (LANG unset, or a
+// locale that is not installed) have plain ASCII, which draws them all so:
+// their terminal is most often a UTF-8 one, which shows a raw code page 437
+// byte as a replacement mark.
 void choose_box_forms()
 {
     static bool chosen = false;
@@ -145,8 +153,9 @@ void choose_box_forms()
     chosen = true;
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "IBM437") == 0 ||
-        std::strcmp(codeset, "CP437") == 0)
+    if (codeset == nullptr)
+        codeset = "ANSI_X3.4-1968";
+    if (std::strcmp(codeset, "IBM437") == 0 || std::strcmp(codeset, "CP437") == 0)
         return;
     bool utf8 = std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
     iconv_t to_locale = utf8 ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset, "UTF-8");
@@ -215,6 +224,13 @@ void show_help()
 {
     show_usage();
     write_screen_text(help_text);
+}
+
+void show_where_next()
+{
+    std::fflush(screen);  // after the screen texts, also where both go to one pipe
+    message("to see a print without a printer, add --preview=OUT.png (a picture) or --output=FILE (the printer's "
+            "bytes); all options: 'tessaro --help', 'man tessaro'");
 }
 
 void message(const char* format, ...)

@@ -22,6 +22,10 @@ void show_usage();
 void show_printing_notice();
 void show_help();
 
+// Where a new user goes next, on stderr (the screen texts on standard output
+// stay as they are): for a run with no argument and one that finds no printer.
+void show_where_next();
+
 // "tessaro: " and the formatted message on the message stream, with a line end.
 void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -4,10 +4,12 @@
 // The stream is read twice: once to measure the paper and gather what the
 // model has to say (so that --strict and a picture too large are settled
 // before any file is made, and a PNG knows its height), and once to draw it
-// line by line. A stream that is no regular file is kept in a temporary
-// file for the second reading. The picture is written to a temporary file
-// beside its name and renamed onto it only when it is whole, so a failed
-// or stopped run leaves no part of a picture behind.
+// line by line; a PNG too long for image programs at the default resolution
+// is drawn at a lower one, said in a warning. A stream that is no regular
+// file is kept in a temporary file for the second reading. The picture is
+// written to a temporary file beside its name and renamed onto it only when
+// it is whole, so a failed or stopped run leaves no part of a picture
+// behind.
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -71,6 +73,7 @@ constexpr double widest_carriage_inches = static_cast<double>(wide_carriage) / u
 
 struct view_options {
     int dpi = default_dpi;
+    bool dpi_given = false;  // --dpi: the resolution is kept, however large the picture
     double page_inches = default_page_inches;
     double carriage_inches = widest_carriage_inches;
     bool strict = false;
@@ -140,6 +143,7 @@ bool parse_command_line(int argc, char** argv, view_options* o)
                 return false;
             }
             o->dpi = static_cast<int>(dpi);
+            o->dpi_given = true;
         } else if ((value = value_of(a, "--page-length")) != nullptr) {
             if (!read_inches(value, 1.0, 100.0, &o->page_inches)) {
                 say("'%s': the page length is a number of inches from 1 to 100", a);
@@ -328,6 +332,23 @@ bool same_file(const stream_source& s, const char* output)
     return in_status.st_dev == out_status.st_dev && in_status.st_ino == out_status.st_ino;
 }
 
+// A PNG of a long paper at the default resolution would be larger than
+// image programs take: it is drawn at a lower one, and the user is told.
+void lower_the_resolution_of_a_long_png(const printout& measured, view_options& o)
+{
+    int lower = png_default_dpi(measured);
+    if (lower == o.dpi)
+        return;
+    paper_size paper = measure_paper(measured);
+    auto rows = [&](int dpi) { return static_cast<long long>(pixels_down(paper.length, dpi)); };
+    say("warning: the picture would be %d x %lld pixels at %d dpi, more than the %lld at which image programs warn "
+        "or refuse; it is drawn at %d dpi (%d x %lld): ask for a resolution (--dpi; --preview-dpi with tessaro) to "
+        "keep one, or make a PDF, an image a page",
+        pixels_across(paper, o.dpi), rows(o.dpi), o.dpi, static_cast<long long>(viewer_pixel_limit), lower,
+        pixels_across(paper, lower), rows(lower));
+    o.dpi = lower;
+}
+
 // Draws the measured stream into its picture: a temporary file beside the
 // picture's name, renamed onto it when whole. Gives the exit code.
 int make_picture(stream_source& s, const view_options& o, picture_kind kind, const model_limits& limits,
@@ -435,6 +456,8 @@ int main(int argc, char** argv)
         say("--strict: the stream is not one the printer model takes whole; no picture made");
         return exit_bad_stream;
     }
+    if (kind == picture_kind::png && !o.dpi_given)
+        lower_the_resolution_of_a_long_png(measured, o);
     write_result size = check_picture_size(measured, kind, o.dpi, o.page_inches);
     if (size.status != write_status::written) {
         say("cannot write '%s': %s", o.output, size.why.c_str());

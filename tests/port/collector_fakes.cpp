@@ -11,7 +11,24 @@
 namespace {
 std::string taken;
 std::vector<std::size_t> write_sizes;
+bool takes_bands = true;
+int polls = 0;
 }  // namespace
+
+void set_takes_bands(bool bands)
+{
+    takes_bands = bands;
+}
+
+int key_polls()
+{
+    return polls;
+}
+
+bool destination_takes_bands()
+{
+    return takes_bands;
+}
 
 void forget_writes()
 {
@@ -53,6 +70,7 @@ int preview_take(const unsigned char*, std::size_t)
 
 int keys_poll()
 {
+    polls++;
     return 0;
 }
 

@@ -8,6 +8,13 @@
 // Forgets what was written so far.
 void forget_writes();
 
+// Whether the destination takes every band in a write of its own (a
+// printer device; the default) or takes the stream gathered (a file).
+void set_takes_bands(bool bands);
+
+// How often the keys were polled so far.
+int key_polls();
+
 // Every byte written since, in order, and the size of each write.
 const std::string& written();
 const std::vector<std::size_t>& writes();

@@ -111,6 +111,27 @@ TEST(collector, every_band_leaves_in_one_write_at_its_poll)
     EXPECT_EQ(port_bands_sent() - before, 3);
 }
 
+TEST(collector, file_or_pipe_gets_full_buffers_and_the_keys_are_polled_after_every_band)
+{
+    set_takes_bands(false);
+    forget_writes();
+    int polls_before = key_polls();
+    std::string sent;
+    constexpr int bands = 200;  // 129,600 bytes: one full buffer, then the rest
+    for (int band = 0; band < bands; band++) {
+        send_band_header(1, 1, 640);
+        sent += "\x1B" "A\x08\n\x1BK\x80\x02";
+        sent += send_column_runs(640, band);
+        EXPECT_EQ(poll_escape(), 0);
+    }
+    EXPECT_EQ(key_polls() - polls_before, bands);
+    EXPECT_EQ(writes(), (std::vector<std::size_t>{collector_size}));
+    ASSERT_EQ(collector_flush(), 0);
+    EXPECT_EQ(writes(), (std::vector<std::size_t>{collector_size, sent.size() - collector_size}));
+    EXPECT_TRUE(written() == sent) << "the bytes did not leave in call order";
+    set_takes_bands(true);
+}
+
 TEST(collector, dry_run_counts_the_bands_and_sends_nothing)
 {
     forget_writes();

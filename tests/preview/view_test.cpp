@@ -229,6 +229,48 @@ TEST_F(view, dots_past_the_carriage_are_left_out_with_one_warning)
     EXPECT_EQ(whole.errors, "");
 }
 
+// A PNG stays within what image programs take: a paper longer than about
+// 110 inches is drawn at a lower resolution, with a warning, unless one is
+// asked for.
+TEST_F(view, long_png_is_drawn_at_a_lower_resolution_unless_one_is_asked_for)
+{
+    // A band, 1000 line feeds of 8/72 inch (111 inches), a band.
+    std::string band = esc({27, 'K', 816 % 256, 816 / 256}) + std::string(816, '\xFF');
+    std::string stream = folder + "/long.prn";
+    write_file(stream, esc({27, 'A', 8}) + band + std::string(1000, '\n') + band + esc({10, 27, '@'}));
+    write_file(good, esc({27, 'A', 8}) + band + esc({10, 27, '@'}));
+    // The PNG's width and height, from its IHDR chunk.
+    auto size_of = [](const std::string& png) {
+        auto number = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+                   (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        return png.size() < 24 ? std::pair<long, long>{0, 0} : std::pair<long, long>{number(16), number(20)};
+    };
+    struct {
+        std::string arguments;
+        std::pair<long, long> size;
+        const char* warning;  // "": none
+    } cases[] = {
+        {stream, {2538, 20080}, "3384 x 26774 pixels at 240 dpi, more than the 89478485"},
+        {"--dpi=240 " + stream, {3384, 26774}, ""},
+        {good, {3384, 107}, ""},  // a short paper keeps the default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        view_run r = run_view(c.arguments + " " + folder + "/out.png", folder);
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        std::pair<long, long> size = size_of(read_file(folder + "/out.png"));
+        EXPECT_EQ(size, c.size);
+        if (*c.warning == 0) {
+            EXPECT_EQ(r.errors, "");
+        } else {
+            EXPECT_NE(r.errors.find(c.warning), std::string::npos) << r.errors;
+            EXPECT_NE(r.errors.find("drawn at 180 dpi (2538 x 20080)"), std::string::npos) << r.errors;
+        }
+    }
+}
+
 TEST_F(view, version_names_the_program)
 {
     view_run r = run_view("--version", folder);
@@ -333,7 +375,7 @@ TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
         std::vector<std::string> arguments;
         const char* picture;
     } cases[] = {
-        {{folder + "/long.prn", folder + "/long.png"}, "long.png"},
+        {{"--dpi=240", folder + "/long.prn", folder + "/long.png"}, "long.png"},
         {{folder + "/long.prn", folder + "/long.pdf"}, "long.pdf"},
         {{"--dpi=1440", folder + "/page.prn", folder + "/page.png"}, "page.png"},
         {{"--dpi=1440", "--page-length=5", folder + "/page.prn", folder + "/page.pdf"}, "page.pdf"},
