@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/options.h"
 #include "text/utf8_input.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// One decoding of all the bytes, as a plain print or (under --text, where
+// a character without a form becomes 0xFF) as a print of the words.
+static void decode(const uint8_t* data, size_t size, bool text)
 {
+    extension.text = text;
+    const char stand_in = text ? '\xFF' : no_glyph_byte;
     utf8_decoder d;
     std::string out;
     char two[2];
@@ -26,11 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     long no_glyph = 0;
     for (char c : out)
-        if (c == no_glyph_byte)
+        if (c == stand_in)
             no_glyph++;
     if (d.report.bad_count + d.report.unmappable_count > no_glyph)
         std::abort();
     if (d.report.bad_count > 0 && (d.report.bad_line < 1 || d.report.bad_column < 1))
         std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    decode(data, size, false);
+    decode(data, size, true);
     return 0;
 }
