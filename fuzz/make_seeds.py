@@ -109,6 +109,8 @@ run_seeds = {
     "logo_ansi_pages": run_seed(["--ansi", "--pages=-2", "-1"], file=example("logo.ans")),
     "utf8_strict_preview": run_seed(["--utf8", "--strict", "--preview=a.png"], file=example("box-utf8.txt")),
     "bad_option": run_seed(["--printer=", "-2"], file=example("box.txt")),
+    "text_page_sideways_mirror": run_seed(["--text", "-5", "-m"], file=example("text-page.txt")),
+    "text_ansi_menu_size_1": run_seed(["--text", "--ansi", "-1"], file=example("menu.msg")),
 }
 run_out = os.path.join(here, "corpus", "whole_run")
 os.makedirs(run_out, exist_ok=True)

@@ -32,7 +32,7 @@ const char* const vocabulary[] = {
     "--output=out.prn", "--output=-", "--help", "--version", "--ouput=x", "--output", "--preview=a.png",
     "--preview=a.txt", "--utf8", "--utf8", "--strict", "box.txt", "",
     "--ansi", "--pages=all", "--pages=2", "--pages=1,3-", "--pages=-2", "--pages=0", "/tmp/box.txt", "/c12",
-    "--carriage=8", "--carriage=13.6", "--carriage=9", "--preview-dpi=100",
+    "--carriage=8", "--carriage=13.6", "--carriage=9", "--preview-dpi=100", "--text",
 };
 
 [[noreturn]] void fail(const std::string& why)

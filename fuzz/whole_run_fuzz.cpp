@@ -29,6 +29,7 @@ const char* const vocabulary[] = {
     "--preview=a.txt", "--preview-dpi=100", "--utf8", "--strict", "--ansi", "--pages=all", "--pages=2",
     "--pages=1,3-", "--pages=-2", "--pages=0", "--carriage=8", "--carriage=13.6", "--printer", "--printer=q",
     "--printer=",
+    "--text",
 };
 
 // A pipe holds this much without a reader; the rest of a longer input is
