@@ -1,0 +1,166 @@
+// The drivers. Both print the same streams: the 8-inch one tells the core
+// that its line is 8 inches (--carriage=8), so that every band fits it, and
+// its raster pages are as wide as that line.
+#include "printer_app/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "printer_app/raster_job.h"
+#include "printer_app/text_job.h"
+
+pappl_pr_driver_t tessaro_drivers[2] = {
+    {"tessaro_escp_8", "9-pin ESC/P printer, 8-inch line (80 columns)", "CMD:ESC/P;", nullptr},
+    {"tessaro_escp_13", "9-pin ESC/P printer, 13.6-inch line (136 columns)", "CMD:ESC/P;", nullptr},
+};
+
+namespace {
+
+constexpr const char* narrow_name = "tessaro_escp_8";
+
+// The vendor attributes: the command line's options as IPP names them.
+constexpr const char* vendor_names[] = {
+    "tessaro-size",         // 1 to 5: -1 ... -5
+    "tessaro-darker",       // -d
+    "tessaro-mirror",       // -m
+    "tessaro-cut-columns",  // -cN, 0 to 38
+    "tessaro-ansi",         // --ansi
+    "tessaro-text",         // --text=WORD
+};
+
+// The words that tessaro-text takes; "none" prints as without --text.
+constexpr const char* text_words[] = {"none"};
+
+void add_vendor_attributes(ipp_t* attrs)
+{
+    ippAddRange(attrs, IPP_TAG_PRINTER, "tessaro-size-supported", 1, 5);
+    ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "tessaro-size-default", 3);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-darker-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-darker-default", 0);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-mirror-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-mirror-default", 0);
+    ippAddRange(attrs, IPP_TAG_PRINTER, "tessaro-cut-columns-supported", 0, 38);
+    ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "tessaro-cut-columns-default", 0);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-ansi-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-ansi-default", 0);
+    ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-supported",
+                  static_cast<int>(sizeof text_words / sizeof text_words[0]), nullptr, text_words);
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-default", nullptr, "none");
+}
+
+// One medium with the printer's margins, for the default and the ready tray:
+// PAPPL refuses ready media whose margins differ from the driver's.
+void set_medium(pappl_media_col_t& media, const char* name, int width, int length, int left_right, int bottom_top)
+{
+    std::memset(&media, 0, sizeof media);
+    std::strncpy(media.size_name, name, sizeof media.size_name - 1);
+    std::strncpy(media.source, "main", sizeof media.source - 1);
+    std::strncpy(media.type, "stationery-continuous", sizeof media.type - 1);
+    media.size_width = width;
+    media.size_length = length;
+    media.left_margin = media.right_margin = left_right;
+    media.bottom_margin = media.top_margin = bottom_top;
+    media.tracking = PAPPL_MEDIA_TRACKING_CONTINUOUS;
+}
+
+}  // namespace
+
+bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const char*,
+                    pappl_pr_driver_data_t* data, ipp_t** attrs, void*)
+{
+    bool narrow = std::strcmp(driver_name, narrow_name) == 0;
+    if (!narrow && std::strcmp(driver_name, "tessaro_escp_13") != 0)
+        return false;
+
+    data->printfile_cb = print_printer_stream;
+    data->rstartjob_cb = raster_start_job;
+    data->rstartpage_cb = raster_start_page;
+    data->rwriteline_cb = raster_write_line;
+    data->rendpage_cb = raster_end_page;
+    data->rendjob_cb = raster_end_job;
+
+    data->format = printer_stream_type;
+    std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s",
+                  narrow ? tessaro_drivers[0].description : tessaro_drivers[1].description);
+    data->ppm = 1;
+    data->kind = PAPPL_KIND_DOCUMENT;
+    data->color_supported = static_cast<pappl_color_mode_t>(PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME);
+    data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+    data->content_default = PAPPL_CONTENT_AUTO;
+    data->quality_default = IPP_QUALITY_NORMAL;
+    data->scaling_default = PAPPL_SCALING_AUTO;
+    data->raster_types = static_cast<pappl_raster_type_t>(PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8);
+    data->force_raster_type = PAPPL_PWG_RASTER_TYPE_BLACK_1;
+    data->duplex = PAPPL_DUPLEX_NONE;
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    data->identify_supported = PAPPL_IDENTIFY_ACTIONS_NONE;
+
+    // The printer's densities: draft, normal and high print-quality.
+    static constexpr int x_dpi[] = {60, 120, 240};
+    static constexpr int y_dpi[] = {72, 72, 216};
+    data->num_resolution = 3;
+    for (int i = 0; i < 3; i++) {
+        data->x_resolution[i] = x_dpi[i];
+        data->y_resolution[i] = y_dpi[i];
+    }
+    data->x_default = 120;
+    data->y_default = 72;
+
+    // Continuous paper with a quarter inch left at each side. PAPPL takes
+    // only named sizes in portrait for the ready medium, so the wide
+    // printer's raster pages are at most 11 inches wide (ledger), not the 13.6
+    // inches of its line (its text prints across the whole line).
+    data->bottom_top = 0;
+    data->left_right = 635;
+    if (narrow) {
+        data->num_media = 2;
+        data->media[0] = "na_letter_8.5x11in";
+        data->media[1] = "iso_a4_210x297mm";
+        set_medium(data->media_default, "na_letter_8.5x11in", 21590, 27940, data->left_right, data->bottom_top);
+    } else {
+        data->num_media = 2;
+        data->media[0] = "na_ledger_11x17in";
+        data->media[1] = "na_letter_8.5x11in";
+        set_medium(data->media_default, "na_ledger_11x17in", 27940, 43180, data->left_right, data->bottom_top);
+    }
+    data->num_source = 1;
+    data->source[0] = "main";
+    data->media_ready[0] = data->media_default;
+    data->num_type = 1;
+    data->type[0] = "stationery-continuous";
+
+    data->num_vendor = static_cast<int>(sizeof vendor_names / sizeof vendor_names[0]);
+    for (int i = 0; i < data->num_vendor; i++)
+        data->vendor[i] = vendor_names[i];
+    *attrs = ippNew();
+    add_vendor_attributes(*attrs);
+    return true;
+}
+
+const char* tessaro_autoadd(const char*, const char*, const char* device_id, void*)
+{
+    if (device_id == nullptr)
+        return nullptr;
+    // The command set is listed as CMD: or COMMAND SET:, ESC/P written in
+    // several ways (ESC/P, ESCP, ESCP9, ESC/P 2...).
+    const char* cmd = std::strstr(device_id, "CMD:");
+    if (cmd == nullptr)
+        cmd = std::strstr(device_id, "COMMAND SET:");
+    if (cmd == nullptr)
+        return nullptr;
+    const char* end = std::strchr(cmd, ';');
+    std::string set(cmd, end != nullptr ? end : cmd + std::strlen(cmd));
+    if (set.find("ESC/P") == std::string::npos && set.find("ESCP") == std::string::npos)
+        return nullptr;
+    // A wide printer says so in its model name rarely; the 13.6-inch line is
+    // the command line's default too.
+    return tessaro_drivers[1].name;
+}
+
+bool driver_is_narrow(pappl_printer_t* printer)
+{
+    const char* name = papplPrinterGetDriverName(printer);
+    return name != nullptr && std::strcmp(name, narrow_name) == 0;
+}
