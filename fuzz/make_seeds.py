@@ -65,4 +65,37 @@ ansi_out = os.path.join(here, "corpus", "ansi_screen")
 os.makedirs(ansi_out, exist_ok=True)
 with open(os.path.join(ansi_out, "logo.ans"), "wb") as f:
     f.write(example("logo.ans"))
-print(f"{len(seeds)} print-path seeds, 2 UTF-8 seeds, 1 ANSI seed", file=sys.stderr)
+
+# The whole-run target: the same layout, with the input given as a file or
+# a pipe (one byte after the words) and its name always last.
+run_source = open(os.path.join(here, "whole_run_fuzz.cpp")).read()
+run_block = re.search(r"vocabulary\[\] = \{(.*?)\};", run_source, re.S).group(1)
+run_vocabulary = re.findall(r'"((?:[^"\\]|\\.)*)"', run_block)
+
+
+def run_seed(words, keys=b"", file=b"", pipe=False):
+    tail = [len(words)]
+    for w in words:
+        tail += [0, run_vocabulary.index(w)]
+    tail.append(1 if pipe else 0)
+    front = keys.replace(b"\\", b"\\\\") + b"\\x"
+    return front + file + bytes(reversed(tail))
+
+
+run_seeds = {
+    "box_size_2": run_seed(["-2"], file=example("box.txt")),
+    "table_size_4_double_pipe": run_seed(["-4", "-d"], file=example("table.txt"), pipe=True),
+    "manual_pages_size_5_escape": run_seed(["--pages=1,3-", "-5"], keys=b"a\x1b", file=example("manual.txt")),
+    "manual_all_pages_pipe_narrow": run_seed(["--pages=all", "--carriage=8", "-3"], file=example("manual.txt"),
+                                             pipe=True),
+    "logo_ansi_pages": run_seed(["--ansi", "--pages=-2", "-1"], file=example("logo.ans")),
+    "utf8_strict_preview": run_seed(["--utf8", "--strict", "--preview=a.png"], file=example("box-utf8.txt")),
+    "bad_option": run_seed(["--printer=", "-2"], file=example("box.txt")),
+}
+run_out = os.path.join(here, "corpus", "whole_run")
+os.makedirs(run_out, exist_ok=True)
+for name, data in run_seeds.items():
+    with open(os.path.join(run_out, name), "wb") as f:
+        f.write(data)
+print(f"{len(seeds)} print-path seeds, {len(run_seeds)} whole-run seeds, 2 UTF-8 seeds, 1 ANSI seed",
+      file=sys.stderr)

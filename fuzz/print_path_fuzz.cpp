@@ -13,6 +13,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "document/page_list.h"
+#include "fuzz_words.h"
 #include "document/text_source.h"
 #include "page/page_cutter.h"
 #include "page/page_grid.h"
@@ -45,13 +46,7 @@ void print_and_check(char* page)
 {
     int print_size = global.selection;
     print_at_size(page, print_size, global.double_strike, global.cut_columns);
-    static const int columns_by_size[6] = {0, 500, 530, 640, 640, 640};
-    static const int columns_on_8_inches[6] = {0, 480, 480, 640, 640, 640};
-    stream_shape shape;
-    shape.columns = (extension.narrow_carriage ? columns_on_8_inches : columns_by_size)[print_size];
-    shape.squeezed = extension.narrow_carriage && print_size >= 3;
-    shape.double_strike = global.double_strike == 1;
-    shape.size_4_feeds = print_size == 4 && global.cut_columns == 0;
+    stream_shape shape = shape_of_run();
     shape.polls = poll_count();
     shape.stopped = escape_polled();
     std::string problem = check_stream(captured(), shape);
@@ -107,24 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider provider(data, size);
 
-    std::vector<std::string> words = {"tessaro"};
-    int count = provider.ConsumeIntegralInRange(0, 8);
-    for (int i = 0; i < count; i++) {
-        switch (provider.ConsumeIntegralInRange(0, 3)) {
-        case 0:
-            words.push_back(vocabulary[provider.ConsumeIntegralInRange<size_t>(0, std::size(vocabulary) - 1)]);
-            break;
-        case 1:
-            words.push_back("-c" + provider.ConsumeRandomLengthString(24));
-            break;
-        case 2:
-            words.push_back(provider.ConsumeRandomLengthString(12));
-            break;
-        default:
-            words.push_back("box.txt");
-            break;
-        }
-    }
+    std::vector<std::string> words = fuzz_words(provider, vocabulary, "box.txt");
     std::string keys = provider.ConsumeRandomLengthString(8);
     std::vector<uint8_t> file = provider.ConsumeRemainingBytes<uint8_t>();
 

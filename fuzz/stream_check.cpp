@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "base/options.h"
+
 namespace {
 
 std::string at(const char* what, size_t offset)
@@ -80,4 +82,17 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
             return "the last band has no second strike";
     }
     return "";
+}
+
+stream_shape shape_of_run()
+{
+    static const int columns_by_size[6] = {0, 500, 530, 640, 640, 640};
+    static const int columns_on_8_inches[6] = {0, 480, 480, 640, 640, 640};
+    int size = global.selection;
+    stream_shape shape{};
+    shape.columns = (extension.narrow_carriage ? columns_on_8_inches : columns_by_size)[size];
+    shape.squeezed = extension.narrow_carriage && size >= 3;
+    shape.double_strike = global.double_strike == 1;
+    shape.size_4_feeds = size == 4 && global.cut_columns == 0;
+    return shape;
 }

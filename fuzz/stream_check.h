@@ -18,3 +18,7 @@ struct stream_shape {
 
 // "" when the stream has the shape; else what is wrong and where.
 std::string check_stream(const std::string& stream, const stream_shape& shape);
+
+// The shape of a page printed with the run's options (`global`,
+// `extension`); polls and stopped are the caller's.
+stream_shape shape_of_run();

@@ -14,15 +14,28 @@ int polls = 0;
 bool escaped = false;
 bool counting = false;  // a dry run: nothing is kept, no key is taken
 int counted = 0;
+std::vector<page_mark> marks;
+
+// Everything of a print but the queued keys.
+void clear_print()
+{
+    stream.clear();
+    polls = 0;
+    escaped = false;
+    counting = false;
+    marks.clear();
+}
 }  // namespace
 
 void reset_port()
 {
-    stream.clear();
+    clear_print();
     keys.clear();
-    polls = 0;
-    escaped = false;
-    counting = false;
+}
+
+const std::vector<page_mark>& page_marks()
+{
+    return marks;
 }
 
 const std::string& captured()
@@ -104,9 +117,18 @@ int port_end_count()
 
 long port_bands_sent() { return polls; }
 long long port_bytes_sent() { return static_cast<long long>(stream.size()); }
-void port_after_band(void (*)(long)) {}
+void port_after_band(void (*show)(long))
+{
+    if (show != nullptr) {
+        marks.push_back({stream.size(), stream.size(), polls, false});
+    } else if (!marks.empty()) {
+        marks.back().end = stream.size();
+        marks.back().polls = polls - marks.back().polls;
+        marks.back().stopped = escaped;
+    }
+}
 bool port_can_show_progress() { return false; }
-void port_start() {}
+void port_start() { clear_print(); }
 int port_open(const char*) { return 0; }
 destination_problem port_check_destination(const char*, const char*) { return destination_fine; }
 bool port_same_file(const char*, const char*) { return false; }

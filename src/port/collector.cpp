@@ -156,3 +156,15 @@ int collector_flush()
         flush_output();
     return write_error;
 }
+
+void collector_start()
+{
+    out_used = 0;
+    write_error = 0;
+    counting = false;
+    counted_bands = 0;
+    bands_sent = 0;
+    bytes_sent = 0;
+    escaped = false;
+    after_band = nullptr;
+}

@@ -10,3 +10,6 @@ constexpr std::size_t collector_size = 16384;
 // Writes out what is collected. Gives the first write error of the print
 // (0: none).
 int collector_flush();
+
+// A run begins: nothing collected, nothing sent, no Escape seen, no error.
+void collector_start();

@@ -211,6 +211,13 @@ bool destination_is_open()
 
 void port_start()
 {
+    collector_start();
+    keys_start();
+    out_fd = -1;
+    out_path = "";
+    out_kind = "";
+    out_is_stdout = false;
+    out_is_queue = false;
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) >= 0)
             continue;

@@ -226,8 +226,21 @@ void port_begin_keys(bool text_on_stdin)
     signals_for_print(keys_are_terminal);
     if (!keys_are_terminal)
         return;
-    std::atexit(restore_at_exit);
+    static bool restore_registered = false;
+    if (!restore_registered)
+        std::atexit(restore_at_exit);
+    restore_registered = true;
     terminal_signals_held held;
     if (in_foreground(key_fd))
         switch_terminal();
+}
+
+void keys_start()
+{
+    if (key_fd >= 0 && key_fd != STDIN_FILENO)
+        close(key_fd);
+    key_fd = STDIN_FILENO;
+    keys_are_terminal = 0;
+    keys_at_end = false;
+    next_key = -1;
 }

@@ -11,3 +11,6 @@ void keys_resume();
 // Puts the terminal back as it was before the print, if the program
 // switched it and is in its foreground. Safe in a signal handler.
 void keys_restore_terminal();
+
+// A run begins: the keys come from standard input again, none is waiting.
+void keys_start();

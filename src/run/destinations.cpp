@@ -1,11 +1,10 @@
 // Where a run's printout goes: the checks made before the input is opened,
 // the opening of the printer (device, file, standard output or CUPS queue)
-// and of the picture maker, and their end. A failure ends the run with the
+// and of the picture maker, and their end. A failure gives the run the
 // exit code that says so.
 #include "run/destinations.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/options.h"
@@ -18,49 +17,50 @@ bool only_a_picture()
     return extension.preview != nullptr && extension.output == nullptr && !extension.printer;
 }
 
-void check_destinations(const char* input_name)
+int check_destinations(const char* input_name)
 {
     if (extension.preview != nullptr && port_check_destination(extension.preview, input_name) == destination_is_input) {
         message("refusing to write the picture over the input file '%s'", input_name);
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     }
     if (extension.printer)
-        return;  // a CUPS queue: no device or file to check
+        return 0;  // a CUPS queue: no device or file to check
     if (only_a_picture())
-        return;  // no printer is opened
+        return 0;  // no printer is opened
     if (extension.preview != nullptr && port_same_file(extension.output, extension.preview)) {
         message("refusing to write the printout and the picture into the same file '%s'", extension.preview);
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     }
     switch (port_check_destination(extension.output, input_name)) {
     case destination_is_input:
         message("refusing to write the printout over the input file '%s'", input_name);
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     case destination_is_terminal:
         message("refusing to send printer data to the terminal; redirect standard output or use --output=PATH");
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     case destination_fine:
         break;
     }
+    return 0;
 }
 
 
 // Opens the job on the CUPS queue; the input file's name is its title.
-static void open_queue(const char* input_name)
+static int open_queue(const char* input_name)
 {
     if (port_open_queue(extension.queue, input_name) == 0)
-        return;
+        return 0;
     port_cancel_preview();
     if (*port_path() != 0)
         message("cannot print on the CUPS queue '%s': %s", port_path(), port_queue_reason());
     else
         message("cannot print on CUPS's default destination: %s", port_queue_reason());
-    std::exit(exit_printer_failed);
+    return exit_printer_failed;
 }
 
-// Says why the printer (a device, a file or standard output) did not open,
-// and ends the run.
-[[noreturn]] static void printer_not_opened(int error)
+// Says why the printer (a device, a file or standard output) did not open;
+// returns the run's exit code.
+static int printer_not_opened(int error)
 {
     const char* cups_hint = "name the printer device with --output=PATH, or print through CUPS with --printer or "
                             "--printer=QUEUE";
@@ -68,7 +68,7 @@ static void open_queue(const char* input_name)
     if (error == refused_terminal) {
         message("refusing to send printer data to the terminal '%s'; redirect standard output or use --output=PATH",
                 port_path());
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     }
     if (error == refused_not_a_device)
         message("'%s' is %s, not a printer device (a print made while no printer was connected may have left it "
@@ -86,33 +86,32 @@ static void open_queue(const char* input_name)
         message("cannot open '%s': %s (nothing is created under /dev)", port_path(), std::strerror(error));
     else
         message("cannot open '%s': %s", port_path(), std::strerror(error));
-    std::exit(exit_printer_failed);
+    return exit_printer_failed;
 }
 
 // Opens where the stream goes: the picture maker first, so that a print
 // that cannot make its picture truncates no file, then the printer (a
 // device, a file, standard output or a CUPS queue); a failure ends the run
 // before the banner.
-void open_destinations(const char* input_name)
+int open_destinations(const char* input_name)
 {
     int error = extension.preview != nullptr ? port_open_preview(extension.preview) : 0;
     if (error != 0) {
         message("cannot start tessaro-view for the preview '%s': %s", extension.preview, std::strerror(error));
-        std::exit(exit_printer_failed);
+        return exit_printer_failed;
     }
     // A CUPS queue, or a device, a file or standard output; none when only
     // the picture is made.
     if (extension.printer)
-        open_queue(input_name);
-    else if (!only_a_picture())
+        return open_queue(input_name);
+    if (!only_a_picture())
         error = port_open(extension.output);
-    if (error != 0)
-        printer_not_opened(error);
+    return error != 0 ? printer_not_opened(error) : 0;
 }
 
 // Ends the printer's stream and the picture; a part that did not arrive
-// ends the run with 74.
-void finish_destinations()
+// gives 74.
+int finish_destinations()
 {
     int error = port_finish();
     if (error != 0) {
@@ -126,7 +125,7 @@ void finish_destinations()
             message("cannot write to '%s': %s; the printout is incomplete", port_path(), std::strerror(error));
         port_finish_preview();
         port_end_by_signal();
-        std::exit(exit_printer_failed);
+        return exit_printer_failed;
     }
     int preview = port_finish_preview();
     if (preview != 0) {
@@ -135,7 +134,8 @@ void finish_destinations()
         else
             message("the preview '%s' was not made (tessaro-view ended with %d)", extension.preview, preview);
         port_end_by_signal();
-        std::exit(exit_printer_failed);
+        return exit_printer_failed;
     }
+    return 0;
 }
 

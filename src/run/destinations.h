@@ -7,14 +7,14 @@ bool only_a_picture();
 
 // Refuses (64) a destination that would overwrite the input file, send
 // printer data to a terminal, or write the printout and the picture into
-// one file, before the input is opened.
-void check_destinations(const char* input_name);
+// one file, before the input is opened. Returns 0 or 64, the message said.
+int check_destinations(const char* input_name);
 
 // Starts the picture maker, then opens the printer (a device, a file,
-// standard output or a CUPS queue); a failure ends the run (74, or 64 for a
-// terminal) before the banner, with no file truncated.
-void open_destinations(const char* input_name);
+// standard output or a CUPS queue). Returns 0, or the code that ends the
+// run before the banner (74, or 64 for a terminal), with no file truncated.
+int open_destinations(const char* input_name);
 
-// Ends the printer's stream and the picture; a part that did not arrive
-// ends the run with 74, or by the signal that stopped the print.
-void finish_destinations();
+// Ends the printer's stream and the picture. Returns 0, or 74 when a part
+// did not arrive; a signal that stopped the print ends the run by the port.
+int finish_destinations();

@@ -22,9 +22,8 @@
 
 namespace {
 
-// The page block. Every way out of a run ends in exit() with the block still
-// in use, and it is held here rather than in a local so that it stays
-// reachable until then, whatever the optimizer does with the local's place.
+// The page block, made by the first run that needs it and kept for the
+// runs after it in the same process: its size never changes.
 char* page = nullptr;
 
 // The input as messages name it: 'NAME' in quotes, or standard input.
@@ -66,19 +65,31 @@ int rows_per_page()
 }
 
 // The one page block, ready for the layout; without memory the run ends (99).
-void allocate_page_block()
+int allocate_page_block()
 {
-    page = static_cast<char*>(std::malloc(page_block_size));
     if (page == nullptr)
-        out_of_memory();
+        page = static_cast<char*>(std::malloc(page_block_size));
+    if (page == nullptr)
+        return out_of_memory();
     next_page_block(page);
+    return 0;
 }
 
 // An input that opened but cannot be read ends the run (13).
-[[noreturn]] void read_failure(int error)
+int read_failure(int error)
 {
     message("cannot read %s: %s", label, std::strerror(error));
-    std::exit(exit_no_input);
+    return exit_no_input;
+}
+
+// A run begins: nothing of an earlier run's text is left.
+void start_document(const char* name)
+{
+    set_label(name);
+    source = text_source{};
+    cutter = page_cutter{};
+    pages_state = page_run{};
+    known_page_count = 0;
 }
 
 // A character that puts dots on the paper. Letters and the end-of-file
@@ -149,12 +160,13 @@ void hint_at_bare_line_feeds()
 }
 
 // Starts reading the text, from the input's start again when `rewind`.
-void start_text(bool rewind)
+int start_text(bool rewind)
 {
     if (rewind && !rewind_input())
-        read_failure(errno);
+        return read_failure(errno);
     start_source(source, input_file, extension.utf8, extension.ansi, input_is_regular());
     start_cutting(cutter, rows_per_page());
+    return 0;
 }
 
 // Lays out the next page of the text in the block. False when the text
@@ -180,11 +192,12 @@ bool make_page()
 }
 
 // The whole document laid out with the run's rows per page, read again
-// from its start: how many pages it has, and whether it holds a visible
-// character after the first `printed` characters.
-long count_pages(long printed, bool& visible_after)
+// from its start: how many pages it has (`pages`), and whether it holds a
+// visible character after the first `printed` characters.
+int count_pages(long printed, bool& visible_after, long& pages)
 {
-    start_text(true);
+    if (int code = start_text(true); code != 0)
+        return code;
     pages_state = page_run{};
     static char scratch[page_block_size];
     char* kept = page;
@@ -197,14 +210,15 @@ long count_pages(long printed, bool& visible_after)
     }
     page = kept;
     if (pages_state.read_failed)
-        read_failure(source.error);
-    return pages_state.page_count;
+        return read_failure(source.error);
+    pages = pages_state.page_count;
+    return 0;
 }
 
 // The warning for text that the first page, printed alone, leaves out.
 // For a regular file the pages are counted; other inputs are judged by the
 // bytes read.
-void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool input_at_end)
+int warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool input_at_end)
 {
     long length = static_cast<long>(std::strlen(page));
     long printed = length < rows_per_page() * page_columns ? length : rows_per_page() * page_columns;
@@ -218,9 +232,11 @@ void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool
         visible = is_visible(static_cast<unsigned char>(input[n]));
     }
     if (!visible && ended)
-        return;
+        return 0;
     if (input_is_regular()) {
-        long pages = count_pages(printed, visible);
+        long pages = 0;
+        if (int code = count_pages(printed, visible, pages); code != 0)
+            return code;
         if (visible)
             message("warning: %s has %ld page%s of %d rows; only its first %ld characters are printed; "
                     "--pages=all prints %s",
@@ -233,6 +249,7 @@ void warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool
                 "its text are laid out); --pages=all prints every page",
                 label, printed, page_limit);
     }
+    return 0;
 }
 
 // True when the layout stopped at a NUL byte, which ends the page text,
@@ -255,32 +272,32 @@ void warn_of_nul()
 
 // Reads the drawn text of an ANSI file as the reader reads a file: at most
 // `limit` bytes, the end-of-file byte among them when the text ends within
-// them.
-int read_drawn_text(char* buffer, int limit)
+// them; `n` is how many.
+int read_drawn_text(char* buffer, int limit, int& n)
 {
-    start_text(false);
-    int n = 0;
+    n = 0;
+    if (int code = start_text(false); code != 0)
+        return code;
     for (int c; n < limit && (c = source_next(source)) >= 0;)
         buffer[n++] = static_cast<char>(c);
     buffer[n] = 0;
-    if (source.error != 0)
-        read_failure(source.error);
-    return n;
+    return source.error != 0 ? read_failure(source.error) : 0;
 }
 
 }  // namespace
 
-char* read_page(const char* name)
+int read_page(const char* name, char*& page_out)
 {
-    set_label(name);
+    start_document(name);
     open_input(name);
     if (input_file == nullptr)
-        std::exit(exit_no_input);
+        return exit_no_input;
     utf8_report decoding{};
     int bytes_read;
     bool at_end;
     if (extension.ansi) {
-        bytes_read = read_drawn_text(input_text, input_limit);
+        if (int code = read_drawn_text(input_text, input_limit, bytes_read); code != 0)
+            return code;
         decoding = source.decoder.report;
         at_end = source.text_ended && source.made_taken == source.made_length;
         give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
@@ -288,7 +305,7 @@ char* read_page(const char* name)
         bytes_read = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, decoding)
                                     : read_input(input_text, input_limit);
         if (bytes_read < 0)
-            read_failure(errno);
+            return read_failure(errno);
         at_end = std::feof(input_file) != 0;
         // The end-of-file byte is the reader's, not the file's.
         int raw = at_end && !extension.utf8 && bytes_read > 0 ? bytes_read - 1 : bytes_read;
@@ -297,18 +314,19 @@ char* read_page(const char* name)
     if (extension.utf8) {
         name_decoding(decoding, "");
         if (decoding_refused(decoding))
-            std::exit(exit_bad_input);
+            return exit_bad_input;
     }
     hint_at_bare_line_feeds();
 
-    allocate_page_block();
+    if (int code = allocate_page_block(); code != 0)
+        return code;
     int laid_out = lay_out_page(input_text, page);
     page[page_limit] = 0;
     if (extension.ansi ? source.ended_at_nul && at_end && input_goes_on(source, look_past_nul)
                        : text_after_nul(input_text, laid_out, bytes_read))
         warn_of_nul();
-    warn_of_text_left_out(input_text, laid_out, bytes_read, at_end);
-    return page;
+    page_out = page;
+    return warn_of_text_left_out(input_text, laid_out, bytes_read, at_end);
 }
 
 // Reading stops once no later page is selected. The first bad byte of the
@@ -361,19 +379,21 @@ void say_what_the_pages_left_out(bool printed_any)
 
 }  // namespace
 
-void open_pages(const char* name)
+int open_pages(const char* name)
 {
-    set_label(name);
+    start_document(name);
     open_input(name);
     if (input_file == nullptr)
-        std::exit(exit_no_input);
-    allocate_page_block();
-    start_text(false);
+        return exit_no_input;
+    if (int code = allocate_page_block(); code != 0)
+        return code;
+    if (int code = start_text(false); code != 0)
+        return code;
     if (source.error != 0)
-        read_failure(source.error);  // before anything is printed, as for a plain print
+        return read_failure(source.error);  // before anything is printed, as for a plain print
     give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
     if (!input_is_regular())
-        return;  // a pipe or a device is read once, page by page as the text arrives
+        return 0;  // a pipe or a device is read once, page by page as the text arrives
     // A file is read twice: first to judge the pages and say what is left
     // out before anything is printed, then to print them.
     pages_state = page_run{};
@@ -383,14 +403,15 @@ void open_pages(const char* name)
     while (next_page(number) != nullptr)
         any = true;
     if (pages_state.read_failed)
-        read_failure(source.error);
+        return read_failure(source.error);
     if (pages_state.refused)
-        std::exit(exit_bad_input);
+        return exit_bad_input;
     say_what_the_pages_left_out(any);
     known_page_count = pages_state.page_count;
-    start_text(true);
+    int code = start_text(true);
     pages_state = page_run{};
     pages_state.checked_before = true;
+    return code;
 }
 
 int pages_end_code()

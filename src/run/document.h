@@ -3,17 +3,20 @@
 // after another as the text arrives.
 #pragma once
 
+// Every function below gives 0 when the run goes on, or the exit code that
+// ends it, its message said.
+
 // Opens and reads the input `name` ("-": standard input) and lays out its
-// first page in the page block, which lives until the program ends. Ends
-// the run when the input does not open or read (13), when --strict refuses
-// it (65) or when there is no memory for the block (99).
-char* read_page(const char* name);
+// first page in the page block (`page`), which is made once and kept for
+// the runs after. Gives 13 when the input does not open or read, 65 when
+// --strict refuses it, 99 when there is no memory for the block.
+int read_page(const char* name, char*& page);
 
 // Opens the input for --pages. A regular file is read through once first,
 // so that a refusal (65), a read error (13) and the warnings come before
 // anything is printed; a pipe or a device is judged page by page as it is
 // printed.
-void open_pages(const char* name);
+int open_pages(const char* name);
 
 // The next page that --pages selects, in the page block, and its number;
 // null when no later page is selected or the text has no more pages, or

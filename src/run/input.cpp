@@ -4,7 +4,6 @@
 #include "run/input.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -44,8 +43,11 @@ void open_input(const char* name)
 
 int read_input(char* buffer, int limit)
 {
-    if (input_file == nullptr)
-        std::exit(13);
+    if (input_file == nullptr) {
+        buffer[0] = 0;
+        errno = EBADF;
+        return -1;
+    }
     int n = 0;
     while (!std::feof(input_file) && n < limit) {
         int c = std::getc(input_file);
@@ -72,4 +74,12 @@ bool rewind_input()
 {
     std::clearerr(input_file);
     return fseeko(input_file, input_start, SEEK_SET) == 0;
+}
+
+void close_input()
+{
+    if (input_file != nullptr && input_file != stdin)
+        std::fclose(input_file);
+    input_file = nullptr;
+    input_start = 0;
 }

@@ -26,5 +26,9 @@ bool rewind_input();
 
 // Reads at most `limit` bytes into `buffer` and terminates it with NUL.
 // Returns the number of bytes stored, or -1 with errno set when the file
-// opened but could not be read. Ends the run (13) when it did not open.
+// opened but could not be read, or did not open (EBADF).
 int read_input(char* buffer, int limit);
+
+// Closes the input at the end of a run (standard input stays open), so
+// that the next run of the same process begins with none.
+void close_input();

@@ -63,10 +63,18 @@ int16_t read_cut_count(const char* text)
     return static_cast<int16_t>(value > 38 ? 38 : value);
 }
 
+// Calls of parse_options in this run: the first one sets the defaults.
+static int parse_calls = 0;
+
+void start_options()
+{
+    parse_calls = 0;
+    extension = extension_options{};
+}
+
 int parse_options(int argc, char** argv)
 {
-    static int calls = 0;
-    if (calls++ == 0) {
+    if (parse_calls++ == 0) {
         global.selection = 3;
         global.mirror = 0;
         global.double_strike = 0;

@@ -6,6 +6,10 @@
 
 #include "base/options.h"
 
+// A run begins: its first call of parse_options sets the defaults again,
+// and `extension` is cleared.
+void start_options();
+
 // Fills `global` and returns the index in argv of the input file name.
 int parse_options(int argc, char** argv);
 

@@ -50,10 +50,10 @@ void page_text(char* text, std::size_t size, const page_report& page)
 void overwrite_line(const char* text)
 {
     int length = static_cast<int>(std::strlen(text));
-    std::fprintf(stderr, "\r%s%*s", text, shown_length > length ? shown_length - length : 0, "");
+    std::fprintf(message_stream, "\r%s%*s", text, shown_length > length ? shown_length - length : 0, "");
     if (shown_length > length)
-        std::fprintf(stderr, "\r%s", text);
-    std::fflush(stderr);
+        std::fprintf(message_stream, "\r%s", text);
+    std::fflush(message_stream);
     shown_length = length;
 }
 
@@ -120,6 +120,13 @@ void destination_text(char* text, std::size_t size)
 }
 
 }  // namespace
+
+void start_report()
+{
+    current = page_report{};
+    shown_length = 0;
+    shown_at = steady::time_point{};
+}
 
 void begin_page_report(const char* page, long number, long pages)
 {

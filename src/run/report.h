@@ -2,6 +2,9 @@
 // is over: the progress line and the closing line.
 #pragma once
 
+// A run begins: no page has been reported yet.
+void start_report();
+
 // The print of `page`, page `number` of `pages` (0 when the number of pages
 // is not known), begins. The progress line follows it while standard error
 // is a terminal in whose foreground the program runs.

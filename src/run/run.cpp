@@ -1,8 +1,9 @@
 // The spine of every run: options, input, page grid, destination, banner
-// and notice, the print, and the exit code that tells how it went.
+// and notice, the print, and the exit code that tells how it went. Every
+// step gives 0 to go on or the exit code that ends the run, and the run
+// returns it to its caller.
 #include "run/run.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -15,41 +16,47 @@
 #include "run/report.h"
 #include "run/screen.h"
 
-void out_of_memory()
+int out_of_memory()
 {
     write_screen_text("\n\nInsufficient memory available to run.\n");
-    std::exit(exit_no_memory);
+    return exit_no_memory;
 }
 
-// Checks the extension options before the input file is opened.
-static void check_extension_options(int argc, char** argv, const char* input_name)
+namespace {
+
+// Checks the extension options before the input file is opened. Gives
+// exit_usage after --help or --version (a text was shown, the run ends).
+int check_extension_options(int argc, char** argv, const char* input_name, bool& text_shown)
 {
     if (parse_extension_options(argc, argv) != 0) {
         message("'%s' %s; see 'tessaro --help'", extension.bad, extension.bad_reason);
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     }
+    text_shown = extension.help || extension.version;
     if (extension.help) {
         show_help();
-        std::exit(exit_usage);
+        return exit_usage;
     }
     if (extension.version) {
-        std::printf("tessaro %s\n", TESSARO_VERSION);
-        std::exit(exit_usage);
+        std::fprintf(screen, "tessaro %s\n", TESSARO_VERSION);
+        return exit_usage;
     }
-    if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0)
-        screen = stderr;  // the stream owns standard output
-    check_destinations(input_name);
+    if (extension.output != nullptr && std::strcmp(extension.output, "-") == 0 && screen == stdout)
+        screen = message_stream;  // the stream owns standard output
+    if (int code = check_destinations(input_name); code != 0)
+        return code;
     if (names_standard_input(input_name) && isatty(STDIN_FILENO)) {
         message("the text comes from standard input with -, but standard input is the terminal; "
                 "pipe the text in (cat FILE | tessaro - ...) or name the file");
-        std::exit(exit_bad_command);
+        return exit_bad_command;
     }
+    return 0;
 }
 
 // Prints one page grid at the chosen size, its page end included, with the
 // progress of its bands on a terminal. Every page of a run is printed
 // through here.
-static void print_page(char* page, long number, long pages)
+void print_page(char* page, long number, long pages)
 {
     begin_page_report(page, number, pages);
     print_at_size(page, global.selection, global.double_strike, global.cut_columns);
@@ -57,8 +64,9 @@ static void print_page(char* page, long number, long pages)
 }
 
 // Prints the pages that --pages selects, one after another, until Escape.
-// Ends the run when the input fails or --strict refuses a page.
-static void print_pages()
+// Gives the exit code of a run that the input's failure or a --strict
+// refusal stopped, else 0.
+int print_pages()
 {
     bool printed_any = false;
     long number = 0;
@@ -67,33 +75,38 @@ static void print_pages()
     int code = escape_was_pressed() ? 0 : pages_end_code();
     if (code != 0) {
         // The pages before the failure went out: say so before the run ends.
-        finish_destinations();
+        if (int finished = finish_destinations(); finished != 0)
+            return finished;
         if (port_bands_sent() > 0)
             show_closing_line();
-        std::exit(code);
+        return code;
     }
     if (!escape_was_pressed())
         finish_pages(printed_any);
+    return 0;
 }
 
-void run(int argc, char** argv)
+// The run's steps, up to the code it ends with.
+int run_steps(int argc, char** argv)
 {
     port_start();
     if (argc < 2) {
         show_usage();
-        std::exit(exit_usage);
+        return exit_usage;
     }
     int i = parse_options(argc, argv);
     const char* name = argv[i];
-    check_extension_options(argc, argv, name);
+    bool text_shown = false;
+    if (int code = check_extension_options(argc, argv, name, text_shown); code != 0 || text_shown)
+        return code;
 
     char* page = nullptr;
-    if (extension.pages != nullptr)
-        open_pages(name);
-    else
-        page = read_page(name);
+    int code = extension.pages != nullptr ? open_pages(name) : read_page(name, page);
+    if (code != 0)
+        return code;
     bool from_stdin = names_standard_input(name);
-    open_destinations(from_stdin ? "standard input" : name);
+    if (int opened = open_destinations(from_stdin ? "standard input" : name); opened != 0)
+        return opened;
 
     show_banner();
     show_printing_notice();
@@ -101,11 +114,26 @@ void run(int argc, char** argv)
     port_begin_keys(from_stdin);
     if (page != nullptr)
         print_page(page, 1, 1);
-    else
-        print_pages();
-    finish_destinations();
+    else if (int stopped = print_pages(); stopped != 0)
+        return stopped;
+    if (int finished = finish_destinations(); finished != 0)
+        return finished;
     show_closing_line();
     port_end_by_signal();
-    std::fclose(input_file);
-    std::exit(exit_printed);
+    return exit_printed;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, run_streams streams)
+{
+    screen = streams.screen;
+    message_stream = streams.messages;
+    start_options();
+    start_report();
+    int code = run_steps(argc, argv);
+    close_input();
+    std::fflush(screen);
+    std::fflush(message_stream);
+    return code;
 }

@@ -10,6 +10,7 @@
 #include <langinfo.h>
 
 std::FILE* screen = stdout;
+std::FILE* message_stream = stderr;
 
 namespace {
 
@@ -211,10 +212,10 @@ void show_help()
 
 void message(const char* format, ...)
 {
-    std::fputs("tessaro: ", stderr);
+    std::fputs("tessaro: ", message_stream);
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    std::vfprintf(message_stream, format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
+    std::fputc('\n', message_stream);
 }
