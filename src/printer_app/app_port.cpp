@@ -48,6 +48,11 @@ bool dropping()
 void app_port_begin(const app_sink& new_sink)
 {
     sink = new_sink;
+}
+
+// Every run begins here: its counts and its Escape afresh, the sink kept.
+void port_start()
+{
     out_used = 0;
     failed = cancelled = escaped = counting = false;
     counted_bands = 0;
@@ -128,7 +133,6 @@ long long port_bytes_sent() { return bytes_sent; }
 void port_after_band(void (*show)(long)) { after_band = show; }
 bool port_can_show_progress() { return false; }
 int read_key() { return 0; }
-void port_start() {}
 
 // The job's printer is the only destination: whatever the arguments name,
 // nothing is opened or created on the server.

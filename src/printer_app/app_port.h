@@ -14,8 +14,8 @@ struct app_sink {
     void* data;
 };
 
-// Starts a new print on `sink`: the counts, the Escape flag and the error of
-// the last one are cleared.
+// Sends the next runs' bytes to `sink`; each run clears the counts, the
+// Escape flag and the error of the last one (port_start).
 void app_port_begin(const app_sink& sink);
 
 // True when the sink refused bytes during the print (the device is gone).

@@ -47,6 +47,8 @@ void add_vendor_attributes(ipp_t* attrs)
     ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-supported",
                   static_cast<int>(sizeof text_words / sizeof text_words[0]), nullptr, text_words);
     ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-default", nullptr, "none");
+    // A text job is a whole document of pages: page-ranges chooses them.
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "page-ranges-supported", 1);
 }
 
 // One medium with the printer's margins, for the default and the ready tray:

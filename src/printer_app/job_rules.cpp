@@ -23,7 +23,6 @@ std::vector<std::string> run_arguments(const char* file, const job_settings& s)
     args.push_back("--pages=" + s.pages);
     if (s.narrow)
         args.push_back("--carriage=8");
-    args.push_back("--output=-");
     return args;
 }
 

@@ -22,7 +22,8 @@ struct job_settings {
 
 // The argument vector of the run that prints `file` with `settings`, as the
 // command line would be typed: tessaro FILE -N [-d] [-m] [-cN] [--utf8]
-// [--ansi] [--text=W] --pages=LIST [--carriage=8] --output=-.
+// [--ansi] [--text=W] --pages=LIST [--carriage=8]. No destination is named:
+// the app's port sends every run's bytes to the job's device.
 std::vector<std::string> run_arguments(const char* file, const job_settings& settings);
 
 // The --pages list of IPP page-ranges (pairs of first and last page, last

@@ -1,0 +1,293 @@
+"""tessaro-printer-app end to end: a server of the test's own on 127.0.0.1,
+printers on file: devices, jobs by ipptool and by the app's own submit; the
+device must hold exactly the bytes that `tessaro --output` writes.
+
+Run: python3 app_test.py APP TESSARO [TestCase ...]
+"""
+import os
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import harness
+
+APP = TESSARO = None
+PAGE_END = b"\n\x1b@"
+
+
+def box_rows(n, width=40):
+    """UTF-8 text of n rows of box drawing, each row different."""
+    rows = []
+    for i in range(n):
+        inner = ("\u2550" * (i % width)).ljust(width, "\u2591")
+        rows.append("\u2554" + inner + "\u2557 %d" % i)
+    return ("\r\n".join(rows) + "\r\n").encode("utf-8")
+
+
+def cp437_rows(n):
+    """Code page 437 text: double box corners, lines and shades."""
+    return b"".join(b"\xc9" + b"\xcd" * (i % 30) + b"\xbb\xb0\xb1\xb2 " + str(i).encode() + b"\r\n"
+                    for i in range(n))
+
+
+def ansi_art():
+    return b"\x1b[2J\x1b[1;1H\xc9\xcd\xcd\xbb\x1b[2;1H\xba\x1b[31m\xdb\xdb\x1b[0m\xba\x1b[3;1H\xc8\xcd\xcd\xbc\r\n"
+
+
+class AppCase(unittest.TestCase):
+    """One server per test case class, a printer of each carriage."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = harness.Server(APP).start()
+        cls.folder = cls.server.folder
+        cls.wide_device = os.path.join(cls.folder, "wide.prn")
+        cls.narrow_device = os.path.join(cls.folder, "narrow.prn")
+        cls.wide = cls.server.add_printer("wide", cls.wide_device, "tessaro_escp_13")
+        cls.narrow = cls.server.add_printer("narrow", cls.narrow_device, "tessaro_escp_8")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def fixture(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def take(self, device):
+        """The device file's bytes, emptied for the next job."""
+        with open(device, "rb") as f:
+            data = f.read()
+        open(device, "wb").close()
+        return data
+
+    def print_and_take(self, uri, device, document, format, attributes=()):
+        job = self.server.print_job(uri, document, format, attributes)
+        self.assertIsNotNone(job, "the job was refused:\n" + self.server.log_text())
+        state, reasons, message = self.server.wait_job(uri, job)
+        self.assertEqual(state, "completed", "%s %s\n%s" % (reasons, message, self.server.log_text()))
+        return self.take(device)
+
+
+class TextJobs(AppCase):
+    """text/plain prints as `tessaro FILE --utf8 --pages=all` with the job's
+    options, byte for byte, at every size and option, on both carriages."""
+
+    CASES = [
+        # job attributes (ipptool ATTR), the command line's options
+        ([], ["-3"]),
+        (["integer tessaro-size 1"], ["-1"]),
+        (["integer tessaro-size 2"], ["-2"]),
+        (["integer tessaro-size 4"], ["-4"]),
+        (["integer tessaro-size 5"], ["-5"]),
+        (["integer tessaro-size 2", "boolean tessaro-darker true"], ["-2", "-d"]),
+        (["integer tessaro-size 4", "boolean tessaro-mirror true"], ["-4", "-m"]),
+        (["integer tessaro-size 5", "integer tessaro-cut-columns 12"], ["-5", "-c12"]),
+        (["integer tessaro-size 5", "integer tessaro-cut-columns 38", "boolean tessaro-darker true",
+          "boolean tessaro-mirror true"], ["-5", "-c38", "-d", "-m"]),
+        (["integer tessaro-size 2", "rangeOfInteger page-ranges 2-2"], ["-2"], "2"),
+        (["integer tessaro-size 1", "rangeOfInteger page-ranges 2-3"], ["-1"], "2-3"),
+    ]
+
+    def test_every_size_and_option_on_both_carriages(self):
+        document = self.fixture("doc.txt", box_rows(170))
+        for case in self.CASES:
+            attributes, options = case[0], case[1]
+            pages = case[2] if len(case) > 2 else "all"
+            for uri, device, carriage in ((self.wide, self.wide_device, []),
+                                          (self.narrow, self.narrow_device, ["--carriage=8"])):
+                with self.subTest(attributes=attributes, carriage=carriage):
+                    got = self.print_and_take(uri, device, document, "text/plain", attributes)
+                    want = harness.tessaro_stream(TESSARO, document, options + ["--utf8", "--pages=" + pages]
+                                                  + carriage, self.folder)
+                    self.assertEqual(got, want)
+
+    def test_ansi_art_and_copies(self):
+        art = self.fixture("art.ans", ansi_art())
+        got = self.print_and_take(self.wide, self.wide_device, art, "application/vnd.tessaro-cp437",
+                                  ["integer tessaro-size 2", "boolean tessaro-ansi true"])
+        self.assertEqual(got, harness.tessaro_stream(TESSARO, art, ["-2", "--ansi", "--pages=all"], self.folder))
+        text = self.fixture("copies.txt", box_rows(10))
+        got = self.print_and_take(self.wide, self.wide_device, text, "text/plain",
+                                  ["integer tessaro-size 2", "integer copies 3"])
+        one = harness.tessaro_stream(TESSARO, text, ["-2", "--utf8", "--pages=all"], self.folder)
+        self.assertEqual(got, one * 3)
+
+    def test_the_apps_own_submit_and_printer_defaults(self):
+        text = self.fixture("submit.txt", box_rows(20))
+        self.server.command("submit", "-u", self.wide, "-o", "tessaro-size=2", "-o", "tessaro-darker=true",
+                            "-o", "document-format=text/plain", text)
+        harness.wait_until(lambda: os.path.getsize(self.wide_device) > 0)
+        time.sleep(0.5)
+        want = harness.tessaro_stream(TESSARO, text, ["-2", "-d", "--utf8", "--pages=all"], self.folder)
+        harness.wait_until(lambda: os.path.getsize(self.wide_device) >= len(want))
+        self.assertEqual(self.take(self.wide_device), want)
+
+
+class UntypedJobs(AppCase):
+    """application/octet-stream: the printer's stream passes unchanged; text
+    is UTF-8 when it holds UTF-8 box drawing, else code page 437."""
+
+    def test_printer_stream_passes_unchanged(self):
+        source = self.fixture("src.txt", cp437_rows(30))
+        stream = harness.tessaro_stream(TESSARO, source, ["-5", "-d"], self.folder)
+        raw = self.fixture("stream.prn", stream)
+        for format in ("application/octet-stream", "application/vnd.tessaro-escp"):
+            with self.subTest(format=format):
+                self.assertEqual(self.print_and_take(self.wide, self.wide_device, raw, format), stream)
+
+    def test_text_by_the_utf8_rule(self):
+        cp437 = self.fixture("cp437.txt", cp437_rows(90))
+        utf8 = self.fixture("utf8.txt", box_rows(90))
+        for path, options in ((cp437, []), (utf8, ["--utf8"])):
+            with self.subTest(path=path):
+                got = self.print_and_take(self.wide, self.wide_device, path, "application/octet-stream",
+                                          ["integer tessaro-size 2"])
+                self.assertEqual(got, harness.tessaro_stream(TESSARO, path, ["-2", "--pages=all"] + options,
+                                                             self.folder))
+
+
+class BadDocuments(AppCase):
+    """A bad document aborts only its own job, with a job-state-message; the
+    next job prints."""
+
+    def test_bad_documents_abort_their_own_job(self):
+        empty = self.fixture("empty.txt", b"")
+        garbage = self.fixture("garbage.pwg", b"RaS2" + os.urandom(3000))
+        for path, format in ((empty, "text/plain"), (empty, "application/octet-stream"),
+                             (garbage, "image/pwg-raster")):
+            with self.subTest(path=path, format=format):
+                job = self.server.print_job(self.wide, path, format)
+                if job is None:
+                    continue  # refused at once: as good
+                state, reasons, message = self.server.wait_job(self.wide, job)
+                self.assertEqual(state, "aborted")
+                self.assertNotEqual(message, "")
+        self.assertTrue(self.server.alive())
+        good = self.fixture("good.txt", box_rows(5))
+        self.assertEqual(self.print_and_take(self.wide, self.wide_device, good, "text/plain"),
+                         harness.tessaro_stream(TESSARO, good, ["--utf8", "--pages=all"], self.folder))
+
+
+class Load(AppCase):
+    """20 jobs from 4 clients at once: every one prints whole, in the order
+    the server accepted them."""
+
+    def test_twenty_jobs_from_four_clients(self):
+        documents = [self.fixture("load%d.txt" % i, box_rows(3 + i)) for i in range(20)]
+        accepted = []
+        lock = threading.Lock()
+
+        def client(first):
+            for i in range(first, 20, 4):
+                job = self.server.print_job(self.wide, documents[i], "text/plain", ["integer tessaro-size 1"])
+                with lock:
+                    accepted.append((job, i))
+        threads = [threading.Thread(target=client, args=(c,)) for c in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(timeout=harness.TIMEOUT)
+        self.assertEqual(len(accepted), 20)
+        self.assertNotIn(None, [job for job, _ in accepted])
+        for job, _ in accepted:
+            self.assertEqual(self.server.wait_job(self.wide, job)[0], "completed", self.server.log_text())
+        want = b"".join(harness.tessaro_stream(TESSARO, documents[i], ["-1", "--utf8", "--pages=all"], self.folder)
+                        for _, i in sorted(accepted))
+        self.assertEqual(self.take(self.wide_device), want)
+
+
+class SlowDevice(unittest.TestCase):
+    """A FIFO read slowly is a slow printer: a job cancelled mid-print ends
+    with the page end; a reader that goes away stops the printer, with a
+    reason, and the server lives."""
+
+    def setUp(self):
+        self.server = harness.Server(APP).start()
+        self.fifo = os.path.join(self.server.folder, "printer.fifo")
+        os.mkfifo(self.fifo)
+        self.got = bytearray()
+        self.reading = True
+
+    def tearDown(self):
+        self.reading = False
+        self.server.stop()
+
+    def reader(self, chunk, pause, stop_after=None):
+        """Reads the FIFO `chunk` bytes at a time with a pause between."""
+        def read():
+            fd = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+            try:
+                while self.reading:
+                    try:
+                        data = os.read(fd, chunk)
+                    except BlockingIOError:
+                        time.sleep(0.01)
+                        continue
+                    if not data:
+                        time.sleep(0.01)
+                        continue
+                    self.got += data
+                    if stop_after is not None and len(self.got) >= stop_after:
+                        return
+                    time.sleep(pause)
+            finally:
+                os.close(fd)
+        thread = threading.Thread(target=read, daemon=True)
+        thread.start()
+        return thread
+
+    def test_cancel_mid_print_ends_with_the_page_end(self):
+        uri = self.server.add_printer("slow", self.fifo)
+        self.reader(512, 0.02)
+        document = os.path.join(self.server.folder, "long.txt")
+        with open(document, "wb") as f:
+            f.write(box_rows(300))
+        job = self.server.print_job(uri, document, "text/plain", ["integer tessaro-size 3"])
+        self.assertIsNotNone(job)
+        self.assertTrue(harness.wait_until(lambda: len(self.got) > 20000))
+        self.server.cancel(uri, job)
+        state, _, _ = self.server.wait_job(uri, job)
+        self.assertEqual(state, "canceled")
+        full = harness.tessaro_stream(TESSARO, document, ["-3", "--utf8", "--pages=all"], self.server.folder)
+        # Everything the device took arrives: wait until it stops growing.
+        last = -1
+        while last != len(self.got):
+            last = len(self.got)
+            time.sleep(1)
+        got = bytes(self.got)
+        self.assertLess(len(got), len(full))
+        self.assertTrue(got.endswith(PAGE_END))
+        self.assertTrue(full.startswith(got[:-len(PAGE_END)]))
+        # Stopped after a whole band: what follows in the full stream is the next band.
+        self.assertTrue(full[len(got) - len(PAGE_END):].startswith(b"\x1bA\x08"))
+
+    def test_device_gone_stops_the_printer(self):
+        uri = self.server.add_printer("gone", self.fifo)
+        reader = self.reader(4096, 0.01, stop_after=8192)
+        document = os.path.join(self.server.folder, "long.txt")
+        with open(document, "wb") as f:
+            f.write(box_rows(300))
+        job = self.server.print_job(uri, document, "text/plain")
+        reader.join(timeout=harness.TIMEOUT)
+        state, reasons, message = self.server.wait_job(uri, job)
+        self.assertEqual(state, "aborted", message)
+        self.assertIn("offline", message)
+        printer_state, printer_reasons = self.server.printer(uri)
+        self.assertEqual(printer_state, "stopped")
+        self.assertIn("offline", printer_reasons)
+        self.assertTrue(self.server.alive())
+
+
+def main():
+    global APP, TESSARO
+    APP, TESSARO = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
+
+
+if __name__ == "__main__":
+    main()
