@@ -37,7 +37,7 @@ int open_in_folder(pappl_device_t* device, const char* folder, const char* name)
         base[n++] = std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     base[n] = 0;
     for (int i = 1; i < 10000; i++) {
-        char path[1024];
+        char path[1200];  // the folder's 1024 bytes, the name's 64 and the number
         std::snprintf(path, sizeof path, "%s/%s-%d.prn", folder, base, i);
         int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0 || errno != EEXIST)
@@ -115,18 +115,19 @@ ssize_t file_write(pappl_device_t* device, const void* buffer, size_t bytes)
     return static_cast<ssize_t>(bytes);
 }
 
-bool count_nothing(const char*, const char*, const char*, void*)
-{
-    return false;
-}
-
 }  // namespace
+
+// PAPPL 1.3.1 registers its own devices only while none is registered, and
+// keeps the first of two schemes of one name: its network (socket:, dnssd:,
+// snmp:) and USB devices are registered here, after our file:, through the
+// functions that its own registration calls.
+extern "C" void _papplDeviceAddNetworkSchemes(void);
+extern "C" void _papplDeviceAddUSBScheme(void);
 
 void register_file_device()
 {
-    // A list makes PAPPL register its own schemes first; file: is then
-    // replaced in place, and usb:, socket: and dnssd: stay.
-    papplDeviceList(PAPPL_DEVTYPE_FILE, count_nothing, nullptr, nullptr, nullptr);
     papplDeviceAddScheme("file", PAPPL_DEVTYPE_FILE, list_none, file_open, file_close, file_read, file_write,
                          nullptr, nullptr);
+    _papplDeviceAddNetworkSchemes();
+    _papplDeviceAddUSBScheme();
 }

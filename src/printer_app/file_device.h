@@ -3,6 +3,6 @@
 // printer and a reader that goes away is a printer that went away.
 #pragma once
 
-// Registers the scheme in place of PAPPL's own file: device, keeping the
-// usb:, socket: and dnssd: devices that PAPPL registers.
+// Registers the scheme in place of PAPPL's own file: device, with PAPPL's
+// usb:, socket:, dnssd: and snmp: devices beside it. Called first of all.
 void register_file_device();

@@ -132,7 +132,7 @@ void usage(void*)
 
 int main(int argc, char* argv[])
 {
-    register_file_device();
+    register_file_device();  // before PAPPL registers its own devices
     return papplMainloop(argc, argv, TESSARO_VERSION, "TESSARO printer application", tessaro_driver_count,
                          tessaro_drivers, tessaro_autoadd, tessaro_driver, nullptr, nullptr, make_system, usage,
                          nullptr);

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "printer_app/driver.h"
+#include "printer_app/job_gate.h"
 #include "printer_app/printer_state.h"
 #include "printer_app/raster_bands.h"
 
 namespace {
 
 struct raster_state {
+    explicit raster_state(pappl_job_t* job) : claim(job) {}
+    job_claim claim;  // a second thread for the job sends nothing
     raster_band band;
     std::string out;
     bool failed = false;
@@ -26,6 +29,8 @@ raster_state* state_of(pappl_job_t* job)
 // printer.
 bool send(pappl_job_t* job, pappl_device_t* device, raster_state& state)
 {
+    if (!state.claim.first())
+        state.out.clear();
     if (!state.failed && !state.out.empty() && papplDeviceWrite(device, state.out.data(), state.out.size()) < 0) {
         state.failed = true;
         printer_device_lost(job);
@@ -38,7 +43,7 @@ bool send(pappl_job_t* job, pappl_device_t* device, raster_state& state)
 
 bool raster_start_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device)
 {
-    auto* state = new raster_state;
+    auto* state = new raster_state(job);
     papplJobSetData(job, state);
     state->out = "\033@";  // ESC @: the printer's own settings first
     return send(job, device, *state);

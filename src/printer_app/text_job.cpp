@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "printer_app/driver.h"
+#include "printer_app/job_gate.h"
 #include "printer_app/job_rules.h"
 #include "printer_app/job_run.h"
 #include "printer_app/printer_state.h"
@@ -172,16 +173,21 @@ int copies_of(pappl_job_t* job)
 
 bool print_utf8_text(pappl_job_t* job, pappl_device_t* device, void*)
 {
-    return print_text(job, device, true);
+    job_claim claim(job);
+    return !claim.first() || print_text(job, device, true);
 }
 
 bool print_cp437_text(pappl_job_t* job, pappl_device_t* device, void*)
 {
-    return print_text(job, device, false);
+    job_claim claim(job);
+    return !claim.first() || print_text(job, device, false);
 }
 
 bool print_untyped(pappl_job_t* job, pappl_device_t* device, void*)
 {
+    job_claim claim(job);
+    if (!claim.first())
+        return true;
     // Enough of the start for the UTF-8 rule: the command line's first page.
     unsigned char start[6000];
     bool complete = false;
@@ -204,5 +210,6 @@ bool print_untyped(pappl_job_t* job, pappl_device_t* device, void*)
 
 bool print_printer_stream(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device)
 {
-    return send_unchanged(job, device, options->copies < 1 ? 1 : options->copies);
+    job_claim claim(job);
+    return !claim.first() || send_unchanged(job, device, options->copies < 1 ? 1 : options->copies);
 }

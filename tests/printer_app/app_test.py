@@ -180,25 +180,53 @@ class Load(AppCase):
     def test_twenty_jobs_from_four_clients(self):
         documents = [self.fixture("load%d.txt" % i, box_rows(3 + i)) for i in range(20)]
         accepted = []
+        sent_at = {}
+        answered_at = {}
         lock = threading.Lock()
 
         def client(first):
             for i in range(first, 20, 4):
+                sent = time.monotonic()
                 job = self.server.print_job(self.wide, documents[i], "text/plain", ["integer tessaro-size 1"])
                 with lock:
                     accepted.append((job, i))
+                    sent_at[job], answered_at[job] = sent, time.monotonic()
         threads = [threading.Thread(target=client, args=(c,)) for c in range(4)]
         for t in threads:
             t.start()
         for t in threads:
             t.join(timeout=harness.TIMEOUT)
         self.assertEqual(len(accepted), 20)
-        self.assertNotIn(None, [job for job, _ in accepted])
+        self.assertNotIn(None, [job for job, _ in accepted], self.server.last_refusal)
         for job, _ in accepted:
             self.assertEqual(self.server.wait_job(self.wide, job)[0], "completed", self.server.log_text())
-        want = b"".join(harness.tessaro_stream(TESSARO, documents[i], ["-1", "--utf8", "--pages=all"], self.folder)
-                        for _, i in sorted(accepted))
-        self.assertEqual(self.take(self.wide_device), want)
+        streams = {job: harness.tessaro_stream(TESSARO, documents[i], ["-1", "--utf8", "--pages=all"], self.folder)
+                   for job, i in accepted}
+        printed = split_into_jobs(self.take(self.wide_device), streams)
+        self.assertEqual(sorted(printed), sorted(streams), "not every job printed whole, once")
+        # A job accepted (answered) before another was sent prints before it;
+        # of two jobs sent at once the server's order is either.
+        for at, later in enumerate(printed):
+            for earlier in printed[at + 1:]:
+                self.assertFalse(answered_at[earlier] < sent_at[later],
+                                 "job %d was accepted before job %d was sent but printed after it: %s"
+                                 % (earlier, later, printed))
+
+
+def split_into_jobs(data, streams):
+    """The jobs whose streams make up `data`, in order; every stream differs
+    from every other, so at each place at most one fits. None marks a place
+    where no whole stream fits (a torn or mixed print)."""
+    order = []
+    at = 0
+    while at < len(data):
+        fits = [job for job, s in streams.items() if data.startswith(s, at)]
+        if not fits:
+            return order + [None]
+        job = max(fits, key=lambda j: len(streams[j]))
+        order.append(job)
+        at += len(streams[job])
+    return order
 
 
 class SlowDevice(unittest.TestCase):

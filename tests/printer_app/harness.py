@@ -135,6 +135,7 @@ class Server:
         attrs = "".join("ATTR %s\n" % a for a in attributes)
         out = self.ipp(uri, PRINT_JOB % {"format": format, "attrs": attrs, "file": document})
         m = re.search(r"job-id \(integer\) = (\d+)", out)
+        self.last_refusal = None if m else out
         return int(m.group(1)) if m else None
 
     def job(self, uri, job_id):
