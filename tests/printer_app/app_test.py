@@ -5,6 +5,9 @@ device must hold exactly the bytes that `tessaro --output` writes.
 Run: python3 app_test.py APP TESSARO [TestCase ...]
 """
 import os
+import shutil
+import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -211,6 +214,104 @@ class Load(AppCase):
                 self.assertFalse(answered_at[earlier] < sent_at[later],
                                  "job %d was accepted before job %d was sent but printed after it: %s"
                                  % (earlier, later, printed))
+
+
+class CupsClient(AppCase):
+    """A CUPS client with an IPP Everywhere queue to the server: `lp -o raw`
+    prints a code page 437 file exactly as tessaro does; `lp FILE` arrives as
+    raster and prints as bit images."""
+
+    def setUp(self):
+        if not shutil.which("cupsd") and not os.path.exists("/usr/sbin/cupsd"):
+            self.skipTest("cupsd is not installed (Debian package cups-daemon)")
+        self.cups = CupsServer(self.folder)
+        self.addCleanup(self.cups.stop)
+        self.cups.start()
+
+    def test_raw_and_converted_prints(self):
+        self.cups.run("lpadmin", "-p", "q", "-E", "-v", self.wide, "-m", "everywhere")
+        text = self.fixture("cups.txt", cp437_rows(20))
+        self.cups.run("lp", "-d", "q", "-o", "raw", text)
+        self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.wide_device) > 0, within=60))
+        want = harness.tessaro_stream(TESSARO, text, [], self.folder)
+        self.assertEqual(want, harness.tessaro_stream(TESSARO, text, ["--pages=all"], self.folder))
+        harness.wait_until(lambda: os.path.getsize(self.wide_device) >= len(want))
+        time.sleep(0.5)
+        self.assertEqual(self.take(self.wide_device), want)
+
+        self.cups.run("lp", "-d", "q", text)
+        self.assertTrue(harness.wait_until(lambda: self.tail(self.wide_device) == PAGE_END, within=120),
+                        self.cups.log() + self.server.log_text())
+        raster = self.take(self.wide_device)
+        self.assertTrue(raster.startswith(b"\x1b@"))
+        self.assertIn(b"\x1bL", raster)  # 120 x 72, the printer's normal density
+
+    def tail(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return data[-3:]
+
+
+class CupsServer:
+    """cupsd of the test's own: its files in a folder, 127.0.0.1 only."""
+
+    def __init__(self, folder):
+        self.dir = tempfile.mkdtemp(prefix="cups-", dir=folder)
+        # The backends run as the user lp: the spool must be reachable.
+        for path in (folder, self.dir):
+            os.chmod(path, 0o755)
+        self.port = harness.free_port()
+        self.process = None
+        for sub in ("spool/tmp", "cache", "state", "log", "ppd"):
+            os.makedirs(os.path.join(self.dir, sub), exist_ok=True)
+        d = self.dir
+        with open(os.path.join(d, "cupsd.conf"), "w") as f:
+            f.write("Listen 127.0.0.1:%d\nLogLevel debug\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                    "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+                    "<Policy default>\n <Limit All>\n  Order deny,allow\n  Allow all\n </Limit>\n</Policy>\n"
+                    % self.port)
+        with open(os.path.join(d, "cups-files.conf"), "w") as f:
+            f.write("ServerRoot %s\nStateDir %s/state\nCacheDir %s/cache\nRequestRoot %s/spool\n"
+                    "TempDir %s/spool/tmp\nAccessLog %s/log/access_log\nErrorLog %s/log/error_log\n"
+                    "PageLog %s/log/page_log\nPrintcap %s/printcap\nSandboxing Relaxed\n" % ((d,) * 9))
+
+    def start(self):
+        cupsd = shutil.which("cupsd") or "/usr/sbin/cupsd"
+        self.process = subprocess.Popen([cupsd, "-f", "-c", os.path.join(self.dir, "cupsd.conf"), "-s",
+                                         os.path.join(self.dir, "cups-files.conf")],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def answers():
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    return True
+            except OSError:
+                return False
+        if not harness.wait_until(answers):
+            raise RuntimeError("cupsd did not answer:\n" + self.log())
+
+    def run(self, *args):
+        env = dict(os.environ, CUPS_SERVER="127.0.0.1:%d" % self.port)
+        result = subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=120)
+        if result.returncode != 0:
+            raise RuntimeError("%s: %s%s\n%s" % (" ".join(args), result.stdout, result.stderr, self.log()))
+        return result.stdout
+
+    def log(self):
+        try:
+            with open(os.path.join(self.dir, "log", "error_log"), errors="replace") as f:
+                return f.read()[-4000:]
+        except OSError:
+            return ""
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=5)
 
 
 def split_into_jobs(data, streams):
