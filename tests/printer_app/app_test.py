@@ -252,6 +252,40 @@ class CupsClient(AppCase):
         return data[-3:]
 
 
+def png_picture(width, height):
+    """A grey PNG with a black frame, made here (8-bit grey, no filter)."""
+    import struct
+    import zlib
+    rows = b""
+    for y in range(height):
+        row = bytes(0 if x < 4 or y < 4 or x >= width - 4 or y >= height - 4 else 160 for x in range(width))
+        rows += b"\x00" + row
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class RasterJobs(AppCase):
+    """Pictures print as bit images at the printer's densities: draft 60 x 72
+    (ESC K), normal 120 x 72 (ESC L), high 240 x 216 (ESC Z in three passes
+    1/216 inch apart)."""
+
+    def test_densities(self):
+        picture = self.fixture("frame.png", png_picture(200, 120))
+        for quality, command, passes in (("3", b"\x1bK", False), ("4", b"\x1bL", False), ("5", b"\x1bZ", True)):
+            with self.subTest(quality=quality):
+                got = self.print_and_take(self.wide, self.wide_device, picture, "image/png",
+                                          ["enum print-quality " + quality])
+                self.assertTrue(got.startswith(b"\x1b@"))
+                self.assertTrue(got.endswith(PAGE_END))
+                self.assertIn(command, got)
+                self.assertEqual(b"\x1bJ\x01" in got, passes)
+                for other in {b"\x1bK", b"\x1bL", b"\x1bZ"} - {command}:
+                    self.assertNotIn(b"\r" + other, got)
+
+
 class CupsServer:
     """cupsd of the test's own: its files in a folder, 127.0.0.1 only."""
 
