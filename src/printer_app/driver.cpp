@@ -49,6 +49,17 @@ void add_vendor_attributes(ipp_t* attrs)
     ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-default", nullptr, "none");
     // A text job is a whole document of pages: page-ranges chooses them.
     ippAddBoolean(attrs, IPP_TAG_PRINTER, "page-ranges-supported", 1);
+    // What IPP Everywhere asks of every printer, as this one is: no
+    // preferred attributes, one rendering intent, one-sided raster, and a
+    // ribbon whose level no 9-pin printer reports.
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+    static constexpr char ribbon[] =
+        "index=1;class=supplyThatIsConsumed;type=ribbonWax;unit=percent;maxcapacity=100;level=-2;colorantname=black;";
+    ippAddOctetString(attrs, IPP_TAG_PRINTER, "printer-supply", ribbon, sizeof ribbon - 1);
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-supply-description", nullptr, "Ribbon");
 }
 
 // One medium with the printer's margins, for the default and the ready tray:
@@ -64,6 +75,18 @@ void set_medium(pappl_media_col_t& media, const char* name, int width, int lengt
     media.left_margin = media.right_margin = left_right;
     media.bottom_margin = media.top_margin = bottom_top;
     media.tracking = PAPPL_MEDIA_TRACKING_CONTINUOUS;
+}
+
+// Identify-Printer: the printer's bell (BEL), which ESC/P printers sound;
+// nothing while a job holds the device.
+void identify(pappl_printer_t* printer, pappl_identify_actions_t, const char*)
+{
+    if (pappl_device_t* device = papplPrinterOpenDevice(printer)) {
+        static constexpr unsigned char bell[] = {7};
+        papplDeviceWrite(device, bell, sizeof bell);
+        papplDeviceFlush(device);
+        papplPrinterCloseDevice(printer);
+    }
 }
 
 }  // namespace
@@ -97,7 +120,10 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
-    data->identify_supported = PAPPL_IDENTIFY_ACTIONS_NONE;
+    data->identify_cb = identify;
+    data->identify_supported = PAPPL_IDENTIFY_ACTIONS_SOUND;
+    data->identify_default = PAPPL_IDENTIFY_ACTIONS_SOUND;
+    data->orient_default = IPP_ORIENT_PORTRAIT;
 
     // The printer's densities: draft, normal and high print-quality.
     static constexpr int x_dpi[] = {60, 120, 240};

@@ -5,6 +5,7 @@ device must hold exactly the bytes that `tessaro --output` writes.
 Run: python3 app_test.py APP TESSARO [TestCase ...]
 """
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -346,6 +347,34 @@ class CupsServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(timeout=5)
+
+
+class Conformance(AppCase):
+    """CUPS's IPP conformance suites. Two failures are PAPPL 1.3.1's own and
+    allowed: its printer-uri-supported has one value but uri-security-supported
+    two (none and tls) for it; and overrides-supported is missing, as this
+    printer takes no per-page overrides."""
+
+    SUITES = (("ipp-everywhere.test", "png"), ("ipp-2.0.test", "txt"))
+    ALLOWED = {"RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)",
+               "PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes"}
+
+    def test_suites(self):
+        time.sleep(1.5)  # printer-up-time must be above 0
+        files = {"png": self.fixture("suite.png", png_picture(200, 120)),
+                 "txt": self.fixture("suite.txt", box_rows(10))}
+        for suite, kind in self.SUITES:
+            path = "/usr/share/cups/ipptool/" + suite
+            if not os.path.exists(path):
+                self.skipTest("CUPS's suites are not installed (Debian package cups-ipp-utils)")
+            with self.subTest(suite=suite):
+                out = subprocess.run(["ipptool", "-T", "30", "-t", "-f", files[kind], self.wide, path],
+                                     capture_output=True, text=True, timeout=200).stdout
+                passed = re.findall(r"^\s+(.*?)\s+\[PASS\]", out, re.M)
+                failed = {name.strip() for name in re.findall(r"^\s+(.*?)\s+\[FAIL\]", out, re.M)}
+                self.assertGreater(len(passed), 5, out[-3000:])
+                self.assertLessEqual(failed, self.ALLOWED, out[-3000:])
+        self.assertTrue(self.server.alive())
 
 
 def split_into_jobs(data, streams):
