@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +21,27 @@
 
 namespace {
 
-// The value of the vendor option `name` from the job or the printer's default.
-const char* vendor_value(pappl_pr_options_t* options, const char* name)
-{
-    return cupsGetOption(name, options->num_vendor, options->vendor);
-}
+// The job's vendor attributes as text: the job's own value, else the
+// printer's default (which the web interface sets; PAPPL gives the job
+// only what the job itself sent).
+struct vendor_values {
+    pappl_job_t* job;
+    ipp_t* defaults;  // the printer's driver attributes, a copy
+    std::string text;
+
+    const char* operator()(const char* name)
+    {
+        ipp_attribute_t* attr = papplJobGetAttribute(job, name);
+        if (attr == nullptr && defaults != nullptr)
+            attr = ippFindAttribute(defaults, (std::string(name) + "-default").c_str(), IPP_TAG_ZERO);
+        if (attr == nullptr)
+            return nullptr;
+        char value[256];
+        ippAttributeString(attr, value, sizeof value);
+        text = value;
+        return text.c_str();
+    }
+};
 
 bool is_true(const char* value)
 {
@@ -32,21 +49,22 @@ bool is_true(const char* value)
 }
 
 // The settings of the job: its own attributes, else the printer's defaults.
-job_settings settings_of(pappl_job_t* job, pappl_pr_options_t* options, bool utf8)
+job_settings settings_of(pappl_job_t* job, bool utf8)
 {
+    vendor_values vendor_value{job, papplPrinterGetDriverAttributes(papplJobGetPrinter(job)), {}};
     job_settings s;
-    if (const char* v = vendor_value(options, "tessaro-size"))
+    if (const char* v = vendor_value("tessaro-size"))
         s.size = std::atoi(v);
     if (s.size < 1 || s.size > 5)
         s.size = 3;
-    s.darker = is_true(vendor_value(options, "tessaro-darker"));
-    s.mirror = is_true(vendor_value(options, "tessaro-mirror"));
-    if (const char* v = vendor_value(options, "tessaro-cut-columns"))
+    s.darker = is_true(vendor_value("tessaro-darker"));
+    s.mirror = is_true(vendor_value("tessaro-mirror"));
+    if (const char* v = vendor_value("tessaro-cut-columns"))
         s.cut_columns = std::atoi(v);
     if (s.cut_columns < 0 || s.cut_columns > 38)
         s.cut_columns = 0;
-    s.ansi = is_true(vendor_value(options, "tessaro-ansi"));
-    if (const char* v = vendor_value(options, "tessaro-text"))
+    s.ansi = is_true(vendor_value("tessaro-ansi"));
+    if (const char* v = vendor_value("tessaro-text"))
         s.text = v;
     s.utf8 = utf8;
     s.narrow = driver_is_narrow(papplJobGetPrinter(job));
@@ -59,7 +77,15 @@ job_settings settings_of(pappl_job_t* job, pappl_pr_options_t* options, bool utf
         }
     }
     s.pages = pages_of_ranges(ranges);
+    ippDelete(vendor_value.defaults);
     return s;
+}
+
+int copies_of(pappl_job_t* job)
+{
+    ipp_attribute_t* attr = papplJobGetAttribute(job, "copies");
+    int copies = attr != nullptr ? ippGetInteger(attr, 0) : 1;
+    return copies < 1 ? 1 : copies;
 }
 
 // Prints the job's file as text, once for every copy.
@@ -72,10 +98,8 @@ bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
         papplJobSetMessage(job, "The document is empty: nothing to print.");
         return false;
     }
-    pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
-    job_settings settings = settings_of(job, options, utf8);
-    int copies = options->copies < 1 ? 1 : options->copies;
-    papplJobDeletePrintOptions(options);
+    job_settings settings = settings_of(job, utf8);
+    int copies = copies_of(job);
 
     std::vector<std::string> args = run_arguments(file, settings);
     papplJobSetImpressions(job, copies);
@@ -160,13 +184,6 @@ bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
     }
     papplDeviceFlush(device);
     return true;
-}
-
-int copies_of(pappl_job_t* job)
-{
-    ipp_attribute_t* attr = papplJobGetAttribute(job, "copies");
-    int copies = attr != nullptr ? ippGetInteger(attr, 0) : 1;
-    return copies < 1 ? 1 : copies;
 }
 
 }  // namespace

@@ -377,6 +377,30 @@ class Conformance(AppCase):
         self.assertTrue(self.server.alive())
 
 
+class WebInterface(AppCase):
+    """The printer's page in headless chromium: a default changed through its
+    form (tessaro-size) is the size of the next job."""
+
+    def test_default_size_from_the_form(self):
+        import browser
+        if browser.find_chromium() is None:
+            self.skipTest("chromium is not installed")
+        web = browser.Browser(self.folder)
+        self.addCleanup(web.close)
+        page = "http://localhost:%d/wide/printing" % self.server.port
+        web.load(page)
+        self.assertEqual(web.evaluate("document.querySelector('input[name=\"tessaro-size\"]').value"), "3")
+        web.evaluate("document.querySelector('input[name=\"tessaro-size\"]').value = '2';"
+                     "document.getElementById('form').submit();")
+        time.sleep(0.5)
+        web.wait_for_page()
+        web.load(page)
+        self.assertEqual(web.evaluate("document.querySelector('input[name=\"tessaro-size\"]').value"), "2")
+        text = self.fixture("web.txt", box_rows(12))
+        got = self.print_and_take(self.wide, self.wide_device, text, "text/plain")
+        self.assertEqual(got, harness.tessaro_stream(TESSARO, text, ["-2", "--utf8", "--pages=all"], self.folder))
+
+
 def split_into_jobs(data, streams):
     """The jobs whose streams make up `data`, in order; every stream differs
     from every other, so at each place at most one fits. None marks a place
