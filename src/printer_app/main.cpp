@@ -76,7 +76,7 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     mkdir(spool_folder.c_str(), 0700);
 
     const char* port_text = cupsGetOption("server-port", num_options, options);
-    int port = port_text != nullptr ? std::atoi(port_text) : 8000;
+    int port = port_text != nullptr ? std::atoi(port_text) : 8631;
     // The administrative pages ask for a user of the machine (PAM); "none"
     // leaves them to the machine's own users on localhost.
     const char* auth = cupsGetOption("auth-service", num_options, options);
