@@ -187,6 +187,14 @@ const char* tessaro_autoadd(const char*, const char*, const char* device_id, voi
     return tessaro_drivers[1].name;
 }
 
+bool is_text_word(const char* word)
+{
+    for (const char* w : text_words)
+        if (std::strcmp(w, word) == 0)
+            return true;
+    return false;
+}
+
 bool driver_is_narrow(pappl_printer_t* printer)
 {
     const char* name = papplPrinterGetDriverName(printer);

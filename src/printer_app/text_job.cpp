@@ -21,6 +21,31 @@
 
 namespace {
 
+// The largest documents: text of more than some 2700 pages, or a printer
+// stream larger than any printout, is a mistake or an attack, not a job.
+constexpr long long largest_text = 16LL << 20;
+constexpr long long largest_stream = 256LL << 20;
+
+// False, with the job's message, for a document that is empty, unreadable or
+// larger than `largest`.
+bool document_fits(pappl_job_t* job, long long largest)
+{
+    const char* file = papplJobGetFilename(job);
+    struct stat st{};
+    const char* problem = nullptr;
+    if (file == nullptr || stat(file, &st) != 0)
+        problem = "The document cannot be read.";
+    else if (st.st_size == 0)
+        problem = "The document is empty: nothing to print.";
+    else if (st.st_size > largest)
+        problem = "The document is too large to print.";
+    if (problem == nullptr)
+        return true;
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", problem);
+    return false;
+}
+
 // The job's vendor attributes as text: the job's own value, else the
 // printer's default (which the web interface sets; PAPPL gives the job
 // only what the job itself sent).
@@ -64,8 +89,8 @@ job_settings settings_of(pappl_job_t* job, bool utf8)
     if (s.cut_columns < 0 || s.cut_columns > 38)
         s.cut_columns = 0;
     s.ansi = is_true(vendor_value("tessaro-ansi"));
-    if (const char* v = vendor_value("tessaro-text"))
-        s.text = v;
+    if (const char* v = vendor_value("tessaro-text"); v != nullptr && is_text_word(v))
+        s.text = v;  // a word of the list only: never an argument of a job's own making
     s.utf8 = utf8;
     s.narrow = driver_is_narrow(papplJobGetPrinter(job));
     std::vector<std::pair<int, int>> ranges;
@@ -91,13 +116,9 @@ int copies_of(pappl_job_t* job)
 // Prints the job's file as text, once for every copy.
 bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
 {
-    const char* file = papplJobGetFilename(job);
-    struct stat st{};
-    if (file == nullptr || stat(file, &st) != 0 || st.st_size == 0) {
-        papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
-        papplJobSetMessage(job, "The document is empty: nothing to print.");
+    if (!document_fits(job, largest_text))
         return false;
-    }
+    const char* file = papplJobGetFilename(job);
     job_settings settings = settings_of(job, utf8);
     int copies = copies_of(job);
 
@@ -216,7 +237,7 @@ bool print_untyped(pappl_job_t* job, pappl_device_t* device, void*)
     }
     switch (kind_of_document(start, static_cast<size_t>(n), complete)) {
     case document_printer_stream:
-        return send_unchanged(job, device, copies_of(job));
+        return document_fits(job, largest_stream) && send_unchanged(job, device, copies_of(job));
     case document_utf8_text:
         return print_text(job, device, true);
     case document_cp437_text:
@@ -228,5 +249,5 @@ bool print_untyped(pappl_job_t* job, pappl_device_t* device, void*)
 bool print_printer_stream(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device)
 {
     job_claim claim(job);
-    return !claim.first() || send_unchanged(job, device, options->copies < 1 ? 1 : options->copies);
+    return !claim.first() || (document_fits(job, largest_stream) && send_unchanged(job, device, options->copies < 1 ? 1 : options->copies));
 }

@@ -162,8 +162,9 @@ class BadDocuments(AppCase):
     def test_bad_documents_abort_their_own_job(self):
         empty = self.fixture("empty.txt", b"")
         garbage = self.fixture("garbage.pwg", b"RaS2" + os.urandom(3000))
+        huge = self.fixture("huge.txt", b"\xcd" * (17 << 20))  # past the 16 MiB of text
         for path, format in ((empty, "text/plain"), (empty, "application/octet-stream"),
-                             (garbage, "image/pwg-raster")):
+                             (garbage, "image/pwg-raster"), (huge, "text/plain")):
             with self.subTest(path=path, format=format):
                 job = self.server.print_job(self.wide, path, format)
                 if job is None:
