@@ -146,3 +146,23 @@ extern "C" void _papplPrinterCheckJobs(pappl_printer_t* printer)
         return;  // a job's thread is finishing: it checks when it is done
     check_now(printer);
 }
+
+namespace {
+
+void check_printer(pappl_printer_t* printer, void*)
+{
+    _papplPrinterCheckJobs(printer);
+}
+
+bool check_printers(pappl_system_t* system, void*)
+{
+    papplSystemIteratePrinters(system, check_printer, nullptr);
+    return true;  // again at the next interval
+}
+
+}  // namespace
+
+void check_printers_regularly(pappl_system_t* system)
+{
+    papplSystemAddTimerCallback(system, 0, 5, check_printers, nullptr);
+}

@@ -12,6 +12,7 @@
 
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
+#include "printer_app/job_start.h"
 #include "printer_app/raster_job.h"
 #include "printer_app/text_job.h"
 
@@ -115,6 +116,7 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
                                const_cast<char*>(state_file.c_str()));
     papplSystemLoadState(system, state_file.c_str());
+    check_printers_regularly(system);
     return system;
 }
 

@@ -418,6 +418,31 @@ def split_into_jobs(data, streams):
     return order
 
 
+class Restart(unittest.TestCase):
+    """A job that waits in the spool (its printer paused) survives a restart
+    of the server, and prints after it."""
+
+    def test_spooled_job_prints_after_a_restart(self):
+        server = harness.Server(APP).start()
+        self.addCleanup(server.stop)
+        device = os.path.join(server.folder, "printer.prn")
+        uri = server.add_printer("kept", device)
+        server.pause(uri)
+        document = os.path.join(server.folder, "kept.txt")
+        with open(document, "wb") as f:
+            f.write(box_rows(8))
+        job = server.print_job(uri, document, "text/plain", ["integer tessaro-size 2"])
+        time.sleep(1)
+        self.assertEqual(server.job(uri, job)[0], "pending")
+        server.stop()
+        server.start()
+        self.assertEqual(server.wait_job(uri, job)[0], "completed", server.log_text())
+        with open(device, "rb") as f:
+            got = f.read()
+        self.assertEqual(got, harness.tessaro_stream(TESSARO, document, ["-2", "--utf8", "--pages=all"],
+                                                     server.folder))
+
+
 class SlowDevice(unittest.TestCase):
     """A FIFO read slowly is a slow printer: a job cancelled mid-print ends
     with the page end; a reader that goes away stops the printer, with a

@@ -159,6 +159,9 @@ class Server:
         reasons = re.search(r"printer-state-reasons \([^)]*\) = (.*)", out)
         return (state.group(1) if state else None, reasons.group(1).strip() if reasons else "")
 
+    def pause(self, uri):
+        return self.ipp(uri, PAUSE_PRINTER)
+
     def cancel(self, uri, job_id):
         return self.ipp(uri, CANCEL_JOB % {"job": job_id})
 
@@ -211,5 +214,13 @@ GROUP operation-attributes-tag
 STATUS successful-ok
 DISPLAY printer-state
 DISPLAY printer-state-reasons
+}
+"""
+
+PAUSE_PRINTER = """{
+NAME "Pause-Printer"
+OPERATION Pause-Printer
+GROUP operation-attributes-tag
+""" + HEAD + """STATUS successful-ok
 }
 """
