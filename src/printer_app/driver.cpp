@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "printer_app/job_rules.h"
 #include "printer_app/raster_job.h"
 #include "printer_app/text_job.h"
 
@@ -169,18 +170,7 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
 
 const char* tessaro_autoadd(const char*, const char*, const char* device_id, void*)
 {
-    if (device_id == nullptr)
-        return nullptr;
-    // The command set is listed as CMD: or COMMAND SET:, ESC/P written in
-    // several ways (ESC/P, ESCP, ESCP9, ESC/P 2...).
-    const char* cmd = std::strstr(device_id, "CMD:");
-    if (cmd == nullptr)
-        cmd = std::strstr(device_id, "COMMAND SET:");
-    if (cmd == nullptr)
-        return nullptr;
-    const char* end = std::strchr(cmd, ';');
-    std::string set(cmd, end != nullptr ? end : cmd + std::strlen(cmd));
-    if (set.find("ESC/P") == std::string::npos && set.find("ESCP") == std::string::npos)
+    if (!device_id_says_escp(device_id))
         return nullptr;
     // A wide printer says so in its model name rarely; the 13.6-inch line is
     // the command line's default too.

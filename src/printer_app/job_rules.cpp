@@ -2,6 +2,7 @@
 #include "printer_app/job_rules.h"
 
 #include <climits>
+#include <cstring>
 
 #include "text/utf8_input.h"
 
@@ -59,4 +60,18 @@ document_kind kind_of_document(const unsigned char* bytes, size_t n, bool comple
     if (is_utf8_box_drawing(reinterpret_cast<const char*>(bytes), static_cast<int>(n), complete))
         return document_utf8_text;
     return document_cp437_text;
+}
+
+bool device_id_says_escp(const char* device_id)
+{
+    if (device_id == nullptr)
+        return false;
+    const char* cmd = std::strstr(device_id, "CMD:");
+    if (cmd == nullptr)
+        cmd = std::strstr(device_id, "COMMAND SET:");
+    if (cmd == nullptr)
+        return false;
+    const char* end = std::strchr(cmd, ';');
+    std::string set(cmd, end != nullptr ? end : cmd + std::strlen(cmd));
+    return set.find("ESC/P") != std::string::npos || set.find("ESCP") != std::string::npos;
 }

@@ -47,3 +47,7 @@ enum document_kind {
 // blocks or shades (the rule of the command line's --utf8 hint), and code
 // page 437 otherwise. `complete` says that `bytes` are the whole document.
 document_kind kind_of_document(const unsigned char* bytes, size_t n, bool complete);
+
+// True when an IEEE 1284 device ID lists ESC/P in its command set (CMD: or
+// COMMAND SET:, as ESC/P, ESCP, ESCP9, ESC/P 2 ...).
+bool device_id_says_escp(const char* device_id);

@@ -59,3 +59,12 @@ TEST(KindOfDocument, ThePrinterStreamPassesAndTextFollowsTheUtf8Rule)
                   r.want)
             << r.bytes;
 }
+
+TEST(DeviceId, AnEscpCommandSetIsOurs)
+{
+    EXPECT_TRUE(device_id_says_escp("MFG:EPSON;CMD:ESCP9,ESC/P;MDL:LX-350;CLS:PRINTER;"));
+    EXPECT_TRUE(device_id_says_escp("MANUFACTURER:OKI;COMMAND SET:ESC/P;MODEL:ML-3320;"));
+    EXPECT_FALSE(device_id_says_escp("MFG:HP;CMD:PCL,PJL;MDL:LaserJet;DES:ESC/P emulation off;"));
+    EXPECT_FALSE(device_id_says_escp("MFG:Zebra;MDL:ZD420;"));
+    EXPECT_FALSE(device_id_says_escp(nullptr));
+}
