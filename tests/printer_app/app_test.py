@@ -443,6 +443,61 @@ class Restart(unittest.TestCase):
                                                      server.folder))
 
 
+class Security(unittest.TestCase):
+    """The server listens on the loopback addresses only; the administrative
+    pages ask for a user (PAM); no job names a file or an argument of its own."""
+
+    def test_loopback_authentication_and_no_job_arguments(self):
+        import urllib.error
+        import urllib.request
+        server = harness.Server(APP, authenticate=True).start()
+        self.addCleanup(server.stop)
+        device = os.path.join(server.folder, "printer.prn")
+        uri = server.add_printer("locked", device)
+        listening = listening_addresses(server.port)
+        self.assertTrue(listening)
+        self.assertEqual(listening - {"127.0.0.1", "::1"}, set())
+        base = "http://localhost:%d" % server.port
+        with urllib.request.urlopen(base + "/locked/", timeout=10) as page:
+            self.assertEqual(page.status, 200)
+        for admin in ("/locked/printing", "/locked/delete", "/security"):
+            with self.subTest(page=admin):
+                with self.assertRaises(urllib.error.HTTPError) as refused:
+                    urllib.request.urlopen(base + admin, timeout=10)
+                self.assertEqual(refused.exception.code, 401)
+        text = os.path.join(server.folder, "t.txt")
+        with open(text, "wb") as f:
+            f.write(box_rows(4))
+        planted = os.path.join(server.folder, "planted.prn")
+        job = server.print_job(uri, text, "text/plain", ["keyword tessaro-text --output=" + planted])
+        if job is not None:
+            server.wait_job(uri, job)
+        self.assertFalse(os.path.exists(planted))
+
+
+def listening_addresses(port):
+    """The local addresses that listen on TCP `port`, from /proc/net."""
+    found = set()
+    for table, width in (("/proc/net/tcp", 8), ("/proc/net/tcp6", 32)):
+        try:
+            with open(table) as f:
+                lines = f.readlines()[1:]
+        except OSError:
+            continue
+        for line in lines:
+            local, state = line.split()[1], line.split()[3]
+            address, hex_port = local.split(":")
+            if state != "0A" or int(hex_port, 16) != port:
+                continue
+            raw = bytes.fromhex(address)
+            if width == 8:
+                found.add(socket.inet_ntop(socket.AF_INET, raw[::-1]))
+            else:
+                words = b"".join(raw[i:i + 4][::-1] for i in range(0, 16, 4))
+                found.add(socket.inet_ntop(socket.AF_INET6, words))
+    return found
+
+
 class SlowDevice(unittest.TestCase):
     """A FIFO read slowly is a slow printer: a job cancelled mid-print ends
     with the page end; a reader that goes away stops the printer, with a

@@ -47,7 +47,7 @@ def tessaro_stream(tessaro, text_path, options, folder):
 class Server:
     """tessaro-printer-app server in the foreground on 127.0.0.1."""
 
-    def __init__(self, app, extra=()):
+    def __init__(self, app, extra=(), authenticate=False):
         self.app = app
         self.folder = tempfile.mkdtemp(prefix="tessaro-app-")
         self.port = free_port()
@@ -55,11 +55,14 @@ class Server:
         self.log = os.path.join(self.folder, "server.log")
         self.process = None
         self.extra = list(extra)
+        self.authenticate = authenticate
 
     def start(self):
         args = [self.app, "server", "-o", "server-port=%d" % self.port, "-o", "listen-hostname=localhost",
                 "-o", "spool-directory=" + os.path.join(self.folder, "spool"), "-o", "log-file=" + self.log,
-                "-o", "log-level=debug", "-o", "auth-service=none"]
+                "-o", "log-level=debug"]
+        if not self.authenticate:
+            args += ["-o", "auth-service=none"]
         for e in self.extra:
             args += ["-o", e]
         self.process = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL,
@@ -116,7 +119,8 @@ class Server:
         """A printer on a file: device; a missing regular file is made first."""
         if not os.path.exists(device_path):
             open(device_path, "wb").close()
-        self.command("add", "-d", name, "-m", driver, "-v", "file://" + device_path, "-u", self.system_uri())
+        # Through the server's own socket: the administrator's way in.
+        self.command("add", "-d", name, "-m", driver, "-v", "file://" + device_path)
         return self.uri(name)
 
     def ipp(self, uri, test_text, *args):
