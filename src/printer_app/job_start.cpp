@@ -77,6 +77,10 @@ void check_now(pappl_printer_t* printer)
     if (check == nullptr)
         return;
     job_scan before = scan_jobs(printer);
+    if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) {
+        check(printer);  // a stopped printer starts nothing: no wait
+        return;
+    }
     // PAPPL starts the pending job it lists first, the latest: the later
     // ones are held for the moment, so that it starts the earliest.
     checking_here = true;
