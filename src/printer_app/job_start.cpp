@@ -9,8 +9,8 @@
 //   that is about to be closed under it.
 // The check is PAPPL's _papplPrinterCheckJobs, which the library calls
 // through its symbol table: this definition takes its place. Checks run one
-// at a time; a check that started a job waits (at most two seconds) until
-// the job has left the pending state; and while a job's thread has not
+// at a time; after a check, the next waits (at most two seconds) until a job
+// is processing or none is pending, so that no job is started twice; and while a job's thread has not
 // finished its job, a check from any other thread does nothing, for the
 // finishing thread checks itself (or, when PAPPL does not, its end does).
 // Jobs print in the order they were accepted (their job ids).
@@ -36,9 +36,9 @@ check_function pappl_check()
 }
 
 struct job_scan {
-    pappl_job_t* pending = nullptr;  // the pending job accepted first (lowest job id)
-    std::vector<pappl_job_t*> later; // the other pending jobs
-    bool processing = false;         // a job is being processed
+    pappl_job_t* pending = nullptr;   // the pending job accepted first (lowest job id)
+    std::vector<pappl_job_t*> later;  // the other pending jobs
+    bool processing = false;          // a job is being processed
 };
 
 void scan_job(pappl_job_t* job, void* data)
@@ -84,22 +84,18 @@ void check_now(pappl_printer_t* printer)
     // PAPPL starts the pending job it lists first, the latest: the later
     // ones are held for the moment, so that it starts the earliest.
     checking_here = true;
-    if (!before.processing && before.pending != nullptr)
-        for (pappl_job_t* job : before.later)
-            papplJobHold(job, nullptr, "indefinite", 0);
+    for (pappl_job_t* job : before.later)
+        papplJobHold(job, nullptr, "indefinite", 0);
     check(printer);
-    if (!before.processing && before.pending != nullptr)
-        for (pappl_job_t* job : before.later)
-            papplJobRelease(job, nullptr);
+    for (pappl_job_t* job : before.later)
+        papplJobRelease(job, nullptr);
     checking_here = false;
-    if (before.processing || before.pending == nullptr)
-        return;  // nothing was started
-    int id = papplJobGetID(before.pending);
+    // Until a job is processing (the one started, or one that kept PAPPL
+    // from starting any), none is pending, or two seconds have passed.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    // Until the started job's thread has taken it, or it was not started.
     while (std::chrono::steady_clock::now() < until) {
-        pappl_job_t* job = papplPrinterFindJob(printer, id);
-        if (job == nullptr || papplJobGetState(job) != IPP_JSTATE_PENDING)
+        job_scan after = scan_jobs(printer);
+        if (after.processing || after.pending == nullptr || papplPrinterGetState(printer) == IPP_PSTATE_STOPPED)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

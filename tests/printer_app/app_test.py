@@ -207,7 +207,11 @@ class Load(AppCase):
             self.assertEqual(self.server.wait_job(self.wide, job)[0], "completed", self.server.log_text())
         streams = {job: harness.tessaro_stream(TESSARO, documents[i], ["-1", "--utf8", "--pages=all"], self.folder)
                    for job, i in accepted}
-        printed = split_into_jobs(self.take(self.wide_device), streams)
+        data = self.take(self.wide_device)
+        printed = split_into_jobs(data, streams)
+        self.assertNotIn(None, printed, "a torn or mixed print after jobs %s (%d of %d bytes):\n%s"
+                         % (printed[:-1], sum(len(streams[j]) for j in printed[:-1]), len(data),
+                            self.server.log_text()))
         self.assertEqual(sorted(printed), sorted(streams), "not every job printed whole, once")
         # A job accepted (answered) before another was sent prints before it;
         # of two jobs sent at once the server's order is either.
