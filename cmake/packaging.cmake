@@ -78,5 +78,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 if(TARGET tessaro-printer-app)
   # The PAM service is the administrator's to change: an upgrade keeps it.
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
+  # The printer is found on the network through Avahi, and PAPPL lists
+  # devices (`devices`) only with its daemon running.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, avahi-daemon")
 endif()
 include(CPack)
