@@ -32,6 +32,13 @@ if(TARGET tessaro-view)
   gzipped(${PROJECT_SOURCE_DIR}/man/tessaro-view.1 tessaro-view.1)
   install(FILES ${PROJECT_BINARY_DIR}/gz/tessaro-view.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+if(TARGET tessaro-printer-app)
+  gzipped(${PROJECT_SOURCE_DIR}/man/tessaro-printer-app.8 tessaro-printer-app.8)
+  install(FILES ${PROJECT_BINARY_DIR}/gz/tessaro-printer-app.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+  # The server under systemd, and the PAM service of its web interface.
+  install(FILES packaging/tessaro-printer-app.service DESTINATION lib/systemd/system)
+  install(FILES packaging/tessaro-printer-app.pam DESTINATION /etc/pam.d RENAME tessaro-printer-app)
+endif()
 gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
 add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_files})
 install(FILES ${PROJECT_BINARY_DIR}/gz/changelog.gz packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -59,7 +66,10 @@ a file, on a pipe or through CUPS as one raw job, and reads code page 437 or
 UTF-8 files.
 
 tessaro-view draws a captured print job for an 8/9-pin printer as the PNG or
-PDF picture the printer would put on paper.]])
+PDF picture the printer would put on paper.
+
+tessaro-printer-app serves the printer on the network as an IPP Everywhere
+printer, so that any machine prints on it without a driver.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -68,4 +78,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
+if(TARGET tessaro-printer-app)
+  # The PAM service is the administrator's to change: an upgrade keeps it.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
+  # The printer is found on the network through Avahi, and PAPPL lists
+  # devices (`devices`) only with its daemon running.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, avahi-daemon")
+endif()
 include(CPack)

@@ -1,0 +1,192 @@
+// The drivers. Both print the same streams: the 8-inch one tells the core
+// that its line is 8 inches (--carriage=8), so that every band fits it, and
+// its raster pages are as wide as that line.
+#include "printer_app/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "printer_app/job_rules.h"
+#include "printer_app/raster_job.h"
+#include "printer_app/text_job.h"
+
+pappl_pr_driver_t tessaro_drivers[2] = {
+    {"tessaro_escp_8", "9-pin ESC/P printer, 8-inch line (80 columns)", "CMD:ESC/P;", nullptr},
+    {"tessaro_escp_13", "9-pin ESC/P printer, 13.6-inch line (136 columns)", "CMD:ESC/P;", nullptr},
+};
+
+namespace {
+
+constexpr const char* narrow_name = "tessaro_escp_8";
+
+// The vendor attributes: the command line's options as IPP names them.
+constexpr const char* vendor_names[] = {
+    "tessaro-size",         // 1 to 5: -1 ... -5
+    "tessaro-darker",       // -d
+    "tessaro-mirror",       // -m
+    "tessaro-cut-columns",  // -cN, 0 to 38
+    "tessaro-ansi",         // --ansi
+    "tessaro-text",         // --text=WORD
+};
+
+// The words that tessaro-text takes; "none" prints as without --text.
+constexpr const char* text_words[] = {"none"};
+
+void add_vendor_attributes(ipp_t* attrs)
+{
+    ippAddRange(attrs, IPP_TAG_PRINTER, "tessaro-size-supported", 1, 5);
+    ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "tessaro-size-default", 3);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-darker-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-darker-default", 0);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-mirror-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-mirror-default", 0);
+    ippAddRange(attrs, IPP_TAG_PRINTER, "tessaro-cut-columns-supported", 0, 38);
+    ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "tessaro-cut-columns-default", 0);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-ansi-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-ansi-default", 0);
+    ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-supported",
+                  static_cast<int>(sizeof text_words / sizeof text_words[0]), nullptr, text_words);
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-default", nullptr, "none");
+    // A text job is a whole document of pages: page-ranges chooses them.
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "page-ranges-supported", 1);
+    // What IPP Everywhere asks of every printer, as this one is: no
+    // preferred attributes, one rendering intent, one-sided raster, and a
+    // ribbon whose level no 9-pin printer reports.
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+    static constexpr char ribbon[] =
+        "index=1;class=supplyThatIsConsumed;type=ribbonWax;unit=percent;maxcapacity=100;level=-2;colorantname=black;";
+    ippAddOctetString(attrs, IPP_TAG_PRINTER, "printer-supply", ribbon, sizeof ribbon - 1);
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-supply-description", nullptr, "Ribbon");
+}
+
+// One medium with the printer's margins, for the default and the ready tray:
+// PAPPL refuses ready media whose margins differ from the driver's.
+void set_medium(pappl_media_col_t& media, const char* name, int width, int length, int left_right, int bottom_top)
+{
+    std::memset(&media, 0, sizeof media);
+    std::strncpy(media.size_name, name, sizeof media.size_name - 1);
+    std::strncpy(media.source, "main", sizeof media.source - 1);
+    std::strncpy(media.type, "stationery-continuous", sizeof media.type - 1);
+    media.size_width = width;
+    media.size_length = length;
+    media.left_margin = media.right_margin = left_right;
+    media.bottom_margin = media.top_margin = bottom_top;
+    media.tracking = PAPPL_MEDIA_TRACKING_CONTINUOUS;
+}
+
+// Identify-Printer: the printer's bell (BEL), which ESC/P printers sound;
+// nothing while a job holds the device.
+void identify(pappl_printer_t* printer, pappl_identify_actions_t, const char*)
+{
+    if (pappl_device_t* device = papplPrinterOpenDevice(printer)) {
+        static constexpr unsigned char bell[] = {7};
+        papplDeviceWrite(device, bell, sizeof bell);
+        papplDeviceFlush(device);
+        papplPrinterCloseDevice(printer);
+    }
+}
+
+}  // namespace
+
+bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const char*,
+                    pappl_pr_driver_data_t* data, ipp_t** attrs, void*)
+{
+    bool narrow = std::strcmp(driver_name, narrow_name) == 0;
+    if (!narrow && std::strcmp(driver_name, "tessaro_escp_13") != 0)
+        return false;
+
+    data->printfile_cb = print_printer_stream;
+    data->rstartjob_cb = raster_start_job;
+    data->rstartpage_cb = raster_start_page;
+    data->rwriteline_cb = raster_write_line;
+    data->rendpage_cb = raster_end_page;
+    data->rendjob_cb = raster_end_job;
+
+    data->format = printer_stream_type;
+    std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s",
+                  narrow ? tessaro_drivers[0].description : tessaro_drivers[1].description);
+    data->ppm = 1;
+    data->kind = PAPPL_KIND_DOCUMENT;
+    data->color_supported = static_cast<pappl_color_mode_t>(PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME);
+    data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+    data->content_default = PAPPL_CONTENT_AUTO;
+    data->quality_default = IPP_QUALITY_NORMAL;
+    data->scaling_default = PAPPL_SCALING_AUTO;
+    data->raster_types = static_cast<pappl_raster_type_t>(PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8);
+    data->force_raster_type = PAPPL_PWG_RASTER_TYPE_BLACK_1;
+    data->duplex = PAPPL_DUPLEX_NONE;
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    data->identify_cb = identify;
+    data->identify_supported = PAPPL_IDENTIFY_ACTIONS_SOUND;
+    data->identify_default = PAPPL_IDENTIFY_ACTIONS_SOUND;
+    data->orient_default = IPP_ORIENT_PORTRAIT;
+
+    // The printer's densities: draft, normal and high print-quality.
+    static constexpr int x_dpi[] = {60, 120, 240};
+    static constexpr int y_dpi[] = {72, 72, 216};
+    data->num_resolution = 3;
+    for (int i = 0; i < 3; i++) {
+        data->x_resolution[i] = x_dpi[i];
+        data->y_resolution[i] = y_dpi[i];
+    }
+    data->x_default = 120;
+    data->y_default = 72;
+
+    // Continuous paper with a quarter inch left at each side. PAPPL takes
+    // only named sizes in portrait for the ready medium, so the wide
+    // printer's raster pages are at most 11 inches wide (ledger), not the 13.6
+    // inches of its line (its text prints across the whole line).
+    data->bottom_top = 0;
+    data->left_right = 635;
+    if (narrow) {
+        data->num_media = 2;
+        data->media[0] = "na_letter_8.5x11in";
+        data->media[1] = "iso_a4_210x297mm";
+        set_medium(data->media_default, "na_letter_8.5x11in", 21590, 27940, data->left_right, data->bottom_top);
+    } else {
+        data->num_media = 2;
+        data->media[0] = "na_ledger_11x17in";
+        data->media[1] = "na_letter_8.5x11in";
+        set_medium(data->media_default, "na_ledger_11x17in", 27940, 43180, data->left_right, data->bottom_top);
+    }
+    data->num_source = 1;
+    data->source[0] = "main";
+    data->media_ready[0] = data->media_default;
+    data->num_type = 1;
+    data->type[0] = "stationery-continuous";
+
+    data->num_vendor = static_cast<int>(sizeof vendor_names / sizeof vendor_names[0]);
+    for (int i = 0; i < data->num_vendor; i++)
+        data->vendor[i] = vendor_names[i];
+    *attrs = ippNew();
+    add_vendor_attributes(*attrs);
+    return true;
+}
+
+const char* tessaro_autoadd(const char*, const char*, const char* device_id, void*)
+{
+    if (!device_id_says_escp(device_id))
+        return nullptr;
+    // A wide printer says so in its model name rarely; the 13.6-inch line is
+    // the command line's default too.
+    return tessaro_drivers[1].name;
+}
+
+bool is_text_word(const char* word)
+{
+    for (const char* w : text_words)
+        if (std::strcmp(w, word) == 0)
+            return true;
+    return false;
+}
+
+bool driver_is_narrow(pappl_printer_t* printer)
+{
+    const char* name = papplPrinterGetDriverName(printer);
+    return name != nullptr && std::strcmp(name, narrow_name) == 0;
+}

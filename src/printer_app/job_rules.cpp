@@ -1,0 +1,77 @@
+// The rules that turn a job into a run of the printing core.
+#include "printer_app/job_rules.h"
+
+#include <climits>
+#include <cstring>
+
+#include "text/utf8_input.h"
+
+std::vector<std::string> run_arguments(const char* file, const job_settings& s)
+{
+    std::vector<std::string> args{"tessaro", file, "-" + std::to_string(s.size)};
+    if (s.darker)
+        args.push_back("-d");
+    if (s.mirror)
+        args.push_back("-m");
+    if (s.cut_columns > 0)
+        args.push_back("-c" + std::to_string(s.cut_columns));
+    if (s.utf8)
+        args.push_back("--utf8");
+    if (s.ansi)
+        args.push_back("--ansi");
+    if (!s.text.empty() && s.text != "none")
+        args.push_back("--text=" + s.text);
+    args.push_back("--pages=" + s.pages);
+    if (s.narrow)
+        args.push_back("--carriage=8");
+    return args;
+}
+
+std::string pages_of_ranges(const std::vector<std::pair<int, int>>& ranges)
+{
+    std::string list;
+    for (auto [first, last] : ranges) {
+        if (first < 1 || last < first)
+            continue;  // not a range of pages: the server refuses it before
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(first);
+        // An open end: PAPPL and the clients send INT_MAX (or a huge number).
+        if (last >= INT_MAX / 2)
+            list += '-';
+        else if (last != first)
+            list += '-' + std::to_string(last);
+    }
+    return list.empty() ? "all" : list;
+}
+
+bool is_printer_stream(const unsigned char* b, size_t n)
+{
+    if (n >= 2 && b[0] == 27 && b[1] == '@')
+        return true;  // ESC @: a printer reset is never the start of a text
+    return n >= 6 && b[0] == 27 && b[1] == 'A' && b[2] == 8 && (b[3] == 13 || b[3] == 10) && b[4] == 27 &&
+           (b[5] == 'K' || b[5] == '*');
+}
+
+document_kind kind_of_document(const unsigned char* bytes, size_t n, bool complete)
+{
+    if (is_printer_stream(bytes, n))
+        return document_printer_stream;
+    if (is_utf8_box_drawing(reinterpret_cast<const char*>(bytes), static_cast<int>(n), complete))
+        return document_utf8_text;
+    return document_cp437_text;
+}
+
+bool device_id_says_escp(const char* device_id)
+{
+    if (device_id == nullptr)
+        return false;
+    const char* cmd = std::strstr(device_id, "CMD:");
+    if (cmd == nullptr)
+        cmd = std::strstr(device_id, "COMMAND SET:");
+    if (cmd == nullptr)
+        return false;
+    const char* end = std::strchr(cmd, ';');
+    std::string set(cmd, end != nullptr ? end : cmd + std::strlen(cmd));
+    return set.find("ESC/P") != std::string::npos || set.find("ESCP") != std::string::npos;
+}

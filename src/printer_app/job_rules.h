@@ -1,0 +1,53 @@
+// What a job is and how it prints, decided from its attributes and its first
+// bytes alone: no server, no device, so that the tests check it in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A job's print settings, as its IPP attributes (or the printer's defaults)
+// give them.
+struct job_settings {
+    int size = 3;            // tessaro-size, 1 to 5
+    bool darker = false;     // tessaro-darker: every band struck twice
+    bool mirror = false;     // tessaro-mirror: sideways lines keep page-row order
+    int cut_columns = 0;     // tessaro-cut-columns, 0 to 38
+    bool ansi = false;       // tessaro-ansi: the text is ANSI art
+    std::string text;        // tessaro-text: the word for --text; empty or "none" for none
+    bool utf8 = true;        // the document is UTF-8 (else code page 437)
+    bool narrow = false;     // the driver's 8-inch line
+    std::string pages = "all";  // --pages list from page-ranges; "all" for the whole document
+};
+
+// The argument vector of the run that prints `file` with `settings`, as the
+// command line would be typed: tessaro FILE -N [-d] [-m] [-cN] [--utf8]
+// [--ansi] [--text=W] --pages=LIST [--carriage=8]. No destination is named:
+// the app's port sends every run's bytes to the job's device.
+std::vector<std::string> run_arguments(const char* file, const job_settings& settings);
+
+// The --pages list of IPP page-ranges (pairs of first and last page, last
+// INT_MAX or larger than any page for an open end): "1-3,5"; "all" for none.
+std::string pages_of_ranges(const std::vector<std::pair<int, int>>& ranges);
+
+// True when `bytes` begin as the printer's stream does (ESC A 8, a CR or LF,
+// then a bit-image command), or with ESC @: such a document passes to the
+// printer unchanged.
+bool is_printer_stream(const unsigned char* bytes, size_t n);
+
+// How an untyped document is printed, by its first bytes.
+enum document_kind {
+    document_printer_stream,  // passes through unchanged
+    document_utf8_text,       // UTF-8 text with box drawing: printed as with --utf8
+    document_cp437_text,      // anything else: code page 437 text
+};
+
+// The rule for an untyped document: the printer's stream passes through;
+// text is UTF-8 when its first bytes are valid UTF-8 that holds box drawing,
+// blocks or shades (the rule of the command line's --utf8 hint), and code
+// page 437 otherwise. `complete` says that `bytes` are the whole document.
+document_kind kind_of_document(const unsigned char* bytes, size_t n, bool complete);
+
+// True when an IEEE 1284 device ID lists ESC/P in its command set (CMD: or
+// COMMAND SET:, as ESC/P, ESCP, ESCP9, ESC/P 2 ...).
+bool device_id_says_escp(const char* device_id);

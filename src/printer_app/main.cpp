@@ -1,0 +1,141 @@
+// tessaro-printer-app: the dot-matrix printer as an IPP Everywhere printer.
+// PAPPL's main loop gives the sub-commands (server, add, submit, jobs, ...);
+// this file makes the system: where it listens, its spool and state, the
+// document types and their filters, and the drivers.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pappl/pappl.h>
+
+#include "printer_app/driver.h"
+#include "printer_app/file_device.h"
+#include "printer_app/job_start.h"
+#include "printer_app/raster_job.h"
+#include "printer_app/text_job.h"
+
+namespace {
+
+constexpr const char* app_name = "tessaro-printer-app";
+
+// The app's folder for state and spool: SNAP_COMMON when it is set (the
+// tests' own folder), the system's as root, else the user's home.
+std::string state_folder()
+{
+    if (const char* snap = std::getenv("SNAP_COMMON"); snap != nullptr && *snap != 0)
+        return snap;
+    if (getuid() == 0)
+        return "/var/lib/tessaro-printer-app";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "/tmp") + "/.tessaro-printer-app";
+}
+
+pappl_loglevel_t log_level(const char* value)
+{
+    static constexpr struct {
+        const char* name;
+        pappl_loglevel_t level;
+    } levels[] = {
+        {"fatal", PAPPL_LOGLEVEL_FATAL}, {"error", PAPPL_LOGLEVEL_ERROR}, {"warn", PAPPL_LOGLEVEL_WARN},
+        {"info", PAPPL_LOGLEVEL_INFO},   {"debug", PAPPL_LOGLEVEL_DEBUG},
+    };
+    for (const auto& l : levels)
+        if (value != nullptr && std::strcmp(value, l.name) == 0)
+            return l.level;
+    return PAPPL_LOGLEVEL_WARN;
+}
+
+// Types what a client sends as application/octet-stream: the pictures PAPPL
+// reads by their magic numbers; everything else stays untyped, for the
+// printer-stream-or-text rule of the untyped filter, which sees more than
+// this header.
+const char* type_of(const unsigned char* header, size_t size, void*)
+{
+    if (size >= 8 && std::memcmp(header, "\211PNG\r\n\032\n", 8) == 0)
+        return "image/png";
+    if (size >= 3 && std::memcmp(header, "\377\330\377", 3) == 0)
+        return "image/jpeg";
+    if (size >= 4 && std::memcmp(header, "RaS2", 4) == 0)
+        return "image/pwg-raster";
+    if (size >= 7 && std::memcmp(header, "UNIRAST", 7) == 0)
+        return "image/urf";
+    return "application/octet-stream";
+}
+
+std::string state_file;
+std::string spool_folder;
+
+pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
+{
+    std::string folder = state_folder();
+    mkdir(folder.c_str(), 0700);
+    state_file = folder + "/tessaro-printer-app.state";
+    const char* spool = cupsGetOption("spool-directory", num_options, options);
+    spool_folder = spool != nullptr ? spool : folder + "/spool";
+    mkdir(spool_folder.c_str(), 0700);
+
+    const char* port_text = cupsGetOption("server-port", num_options, options);
+    int port = port_text != nullptr ? std::atoi(port_text) : 8631;
+    // The administrative pages ask for a user of the machine (PAM); "none"
+    // leaves them to the machine's own users on localhost.
+    const char* auth = cupsGetOption("auth-service", num_options, options);
+    if (auth == nullptr)
+        auth = app_name;
+    else if (std::strcmp(auth, "none") == 0)
+        auth = nullptr;
+    auto soptions = static_cast<pappl_soptions_t>(PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
+                                                  PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY);
+    pappl_system_t* system =
+        papplSystemCreate(soptions, "TESSARO", port, "_print,_universal", spool_folder.c_str(),
+                          cupsGetOption("log-file", num_options, options),
+                          log_level(cupsGetOption("log-level", num_options, options)), auth, false);
+    if (system == nullptr)
+        return nullptr;
+
+    // Localhost only unless told otherwise (listen-hostname=* for every
+    // address).
+    const char* listen = cupsGetOption("listen-hostname", num_options, options);
+    if (listen == nullptr)
+        listen = "localhost";
+    papplSystemAddListeners(system, std::strcmp(listen, "*") == 0 ? nullptr : listen);
+    if (std::strcmp(listen, "*") != 0)
+        papplSystemSetHostName(system, listen);
+    if (const char* group = cupsGetOption("admin-group", num_options, options))
+        papplSystemSetAdminGroup(system, group);
+
+    papplSystemSetPrinterDrivers(system, tessaro_driver_count, tessaro_drivers, tessaro_autoadd, nullptr,
+                                 tessaro_driver, nullptr);
+    papplSystemSetMIMECallback(system, type_of, nullptr);
+    papplSystemAddMIMEFilter(system, "text/plain", printer_stream_type, print_utf8_text, nullptr);
+    papplSystemAddMIMEFilter(system, cp437_text_type, printer_stream_type, print_cp437_text, nullptr);
+    papplSystemAddMIMEFilter(system, "application/octet-stream", printer_stream_type, print_untyped, nullptr);
+    // PAPPL renders these to raster for the driver's raster callbacks.
+    papplSystemSetFooterHTML(system, "TESSARO printer application");
+    papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
+                               const_cast<char*>(state_file.c_str()));
+    papplSystemLoadState(system, state_file.c_str());
+    check_printers_regularly(system);
+    return system;
+}
+
+void usage(void*)
+{
+    std::puts("Usage: tessaro-printer-app SUB-COMMAND [OPTIONS] [FILENAME]\n"
+              "Serves 9-pin ESC/P dot-matrix printers as IPP Everywhere printers.\n"
+              "Sub-commands: add, cancel, default, delete, devices, drivers, jobs, modify, options,\n"
+              "  printers, server, shutdown, status, submit (see tessaro-printer-app(8)).\n"
+              "Server options (-o NAME=VALUE): server-port, listen-hostname (localhost; * for all),\n"
+              "  spool-directory, log-file, log-level, auth-service (none for none), admin-group.");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    register_file_device();  // before PAPPL registers its own devices
+    return papplMainloop(argc, argv, TESSARO_VERSION, "TESSARO printer application", tessaro_driver_count,
+                         tessaro_drivers, tessaro_autoadd, tessaro_driver, nullptr, nullptr, make_system, usage,
+                         nullptr);
+}

@@ -1,0 +1,13 @@
+// Raster pages (PWG and Apple raster, JPEG and PNG through PAPPL) printed as
+// bit images at the printer's densities: 60 x 72, 120 x 72 and 240 x 216
+// dots per inch.
+#pragma once
+
+#include <pappl/pappl.h>
+
+bool raster_start_job(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
+bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned page);
+bool raster_write_line(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned y,
+                       const unsigned char* line);
+bool raster_end_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned page);
+bool raster_end_job(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);

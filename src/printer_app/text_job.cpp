@@ -1,0 +1,253 @@
+// Text jobs: the job's attributes become the command line's options, and the
+// core prints the file once for every copy.
+#include "printer_app/text_job.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "printer_app/driver.h"
+#include "printer_app/job_gate.h"
+#include "printer_app/job_rules.h"
+#include "printer_app/job_run.h"
+#include "printer_app/printer_state.h"
+#include "run/run.h"
+
+namespace {
+
+// The largest documents: text of more than some 2700 pages, or a printer
+// stream larger than any printout, is a mistake or an attack, not a job.
+constexpr long long largest_text = 16LL << 20;
+constexpr long long largest_stream = 256LL << 20;
+
+// False, with the job's message, for a document that is empty, unreadable or
+// larger than `largest`.
+bool document_fits(pappl_job_t* job, long long largest)
+{
+    const char* file = papplJobGetFilename(job);
+    struct stat st{};
+    const char* problem = nullptr;
+    if (file == nullptr || stat(file, &st) != 0)
+        problem = "The document cannot be read.";
+    else if (st.st_size == 0)
+        problem = "The document is empty: nothing to print.";
+    else if (st.st_size > largest)
+        problem = "The document is too large to print.";
+    if (problem == nullptr)
+        return true;
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", problem);
+    return false;
+}
+
+// The job's vendor attributes as text: the job's own value, else the
+// printer's default (which the web interface sets; PAPPL gives the job
+// only what the job itself sent).
+struct vendor_values {
+    pappl_job_t* job;
+    ipp_t* defaults;  // the printer's driver attributes, a copy
+    std::string text;
+
+    const char* operator()(const char* name)
+    {
+        ipp_attribute_t* attr = papplJobGetAttribute(job, name);
+        if (attr == nullptr && defaults != nullptr)
+            attr = ippFindAttribute(defaults, (std::string(name) + "-default").c_str(), IPP_TAG_ZERO);
+        if (attr == nullptr)
+            return nullptr;
+        char value[256];
+        ippAttributeString(attr, value, sizeof value);
+        text = value;
+        return text.c_str();
+    }
+};
+
+bool is_true(const char* value)
+{
+    return value != nullptr && (std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0);
+}
+
+// The settings of the job: its own attributes, else the printer's defaults.
+job_settings settings_of(pappl_job_t* job, bool utf8)
+{
+    vendor_values vendor_value{job, papplPrinterGetDriverAttributes(papplJobGetPrinter(job)), {}};
+    job_settings s;
+    if (const char* v = vendor_value("tessaro-size"))
+        s.size = std::atoi(v);
+    if (s.size < 1 || s.size > 5)
+        s.size = 3;
+    s.darker = is_true(vendor_value("tessaro-darker"));
+    s.mirror = is_true(vendor_value("tessaro-mirror"));
+    if (const char* v = vendor_value("tessaro-cut-columns"))
+        s.cut_columns = std::atoi(v);
+    if (s.cut_columns < 0 || s.cut_columns > 38)
+        s.cut_columns = 0;
+    s.ansi = is_true(vendor_value("tessaro-ansi"));
+    if (const char* v = vendor_value("tessaro-text"); v != nullptr && is_text_word(v))
+        s.text = v;  // a word of the list only: never an argument of a job's own making
+    s.utf8 = utf8;
+    s.narrow = driver_is_narrow(papplJobGetPrinter(job));
+    std::vector<std::pair<int, int>> ranges;
+    if (ipp_attribute_t* attr = papplJobGetAttribute(job, "page-ranges")) {
+        for (int i = 0; i < ippGetCount(attr); i++) {
+            int last = 0;
+            int first = ippGetRange(attr, i, &last);
+            ranges.emplace_back(first, last);
+        }
+    }
+    s.pages = pages_of_ranges(ranges);
+    ippDelete(vendor_value.defaults);
+    return s;
+}
+
+int copies_of(pappl_job_t* job)
+{
+    ipp_attribute_t* attr = papplJobGetAttribute(job, "copies");
+    int copies = attr != nullptr ? ippGetInteger(attr, 0) : 1;
+    return copies < 1 ? 1 : copies;
+}
+
+// Prints the job's file as text, once for every copy.
+bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
+{
+    if (!document_fits(job, largest_text))
+        return false;
+    const char* file = papplJobGetFilename(job);
+    job_settings settings = settings_of(job, utf8);
+    int copies = copies_of(job);
+
+    std::vector<std::string> args = run_arguments(file, settings);
+    papplJobSetImpressions(job, copies);
+    for (int copy = 0; copy < copies && !papplJobIsCanceled(job); copy++) {
+        print_outcome outcome = run_print(job, device, args);
+        if (outcome.device_failed) {
+            printer_device_lost(job);
+            return false;
+        }
+        if (outcome.cancelled)
+            return true;
+        if (outcome.code != exit_printed) {
+            papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+            papplJobSetMessage(job, "The document does not print: %s",
+                               outcome.message.empty() ? "the print failed" : outcome.message.c_str());
+            return false;
+        }
+        papplJobSetImpressionsCompleted(job, 1);
+    }
+    return true;
+}
+
+// Reads up to `n` bytes from the start of `file`; -1 when it cannot be read.
+ssize_t read_start(const char* file, unsigned char* bytes, size_t n, bool& complete)
+{
+    int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t got = 0;
+    // Until the buffer is full or the file ends, or a failure other than EINTR.
+    while (got < n) {
+        ssize_t r = read(fd, bytes + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            complete = r == 0;
+            close(fd);
+            return r < 0 ? -1 : static_cast<ssize_t>(got);
+        }
+        got += static_cast<size_t>(r);
+    }
+    unsigned char more;
+    complete = read(fd, &more, 1) == 0;
+    close(fd);
+    return static_cast<ssize_t>(got);
+}
+
+// Sends the file unchanged, once for every copy; a cancelled job ends after
+// the piece being sent with the page end, as the core's prints do.
+bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
+{
+    static constexpr unsigned char page_end[] = {10, 27, '@'};  // LF, ESC @
+    papplJobSetImpressions(job, copies);
+    for (int copy = 0; copy < copies; copy++) {
+        int fd = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            papplJobSetMessage(job, "The document cannot be read: %s", std::strerror(errno));
+            return false;
+        }
+        unsigned char buffer[8192];
+        ssize_t n;
+        // Until the file ends, or fails for a reason other than EINTR.
+        while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (papplDeviceWrite(device, buffer, static_cast<size_t>(n)) < 0) {
+                close(fd);
+                printer_device_lost(job);
+                return false;
+            }
+            if (papplJobIsCanceled(job)) {
+                papplDeviceWrite(device, page_end, sizeof page_end);
+                close(fd);
+                papplDeviceFlush(device);
+                return true;
+            }
+        }
+        close(fd);
+        papplJobSetImpressionsCompleted(job, 1);
+    }
+    papplDeviceFlush(device);
+    return true;
+}
+
+}  // namespace
+
+bool print_utf8_text(pappl_job_t* job, pappl_device_t* device, void*)
+{
+    job_claim claim(job);
+    return !claim.first() || print_text(job, device, true);
+}
+
+bool print_cp437_text(pappl_job_t* job, pappl_device_t* device, void*)
+{
+    job_claim claim(job);
+    return !claim.first() || print_text(job, device, false);
+}
+
+bool print_untyped(pappl_job_t* job, pappl_device_t* device, void*)
+{
+    job_claim claim(job);
+    if (!claim.first())
+        return true;
+    // Enough of the start for the UTF-8 rule: the command line's first page.
+    unsigned char start[6000];
+    bool complete = false;
+    ssize_t n = read_start(papplJobGetFilename(job), start, sizeof start, complete);
+    if (n <= 0) {
+        papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+        papplJobSetMessage(job, n == 0 ? "The document is empty: nothing to print." : "The document cannot be read.");
+        return false;
+    }
+    switch (kind_of_document(start, static_cast<size_t>(n), complete)) {
+    case document_printer_stream:
+        return document_fits(job, largest_stream) && send_unchanged(job, device, copies_of(job));
+    case document_utf8_text:
+        return print_text(job, device, true);
+    case document_cp437_text:
+        break;
+    }
+    return print_text(job, device, false);
+}
+
+bool print_printer_stream(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device)
+{
+    job_claim claim(job);
+    return !claim.first() || (document_fits(job, largest_stream) && send_unchanged(job, device, options->copies < 1 ? 1 : options->copies));
+}

@@ -1,0 +1,55 @@
+// The raster pages' bands, byte for byte, at each density.
+#include "printer_app/raster_bands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The rows of a band: each row's dots as a string of '#' and '.'.
+std::string bands_of(int x_dpi, int y_dpi, const std::vector<std::string>& rows, int max_width = 100)
+{
+    int width = static_cast<int>(rows.front().size());
+    int bytes = (width + 7) / 8;
+    raster_band band;
+    start_bands(band, x_dpi, y_dpi, width, max_width, bytes);
+    std::string out;
+    for (const std::string& r : rows) {
+        std::vector<uint8_t> line(static_cast<size_t>(bytes), 0);
+        for (int x = 0; x < width; x++)
+            if (r[static_cast<size_t>(x)] == '#')
+                line[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        add_row(band, line.data(), out);
+    }
+    flush_band(band, out);
+    return out;
+}
+
+}  // namespace
+
+TEST(RasterBands, EightRowsAreOneBandWithTheTopPinTheTopBit)
+{
+    std::vector<std::string> rows(8, "...");
+    rows[0] = "#..";
+    rows[7] = ".#.";
+    // ESC L 2 0 (120 dpi, two columns: the blank third is left out), then 8/72 inch.
+    EXPECT_EQ(bands_of(120, 72, rows), std::string("\r\x1bL\x02\x00\x80\x01\x1bJ\x18", 10));
+    EXPECT_EQ(bands_of(60, 72, rows).substr(0, 3), "\r\x1bK");
+}
+
+TEST(RasterBands, AtTwoHundredSixteenRowsAnInchThreePassesEachAPinApart)
+{
+    std::vector<std::string> rows(24, ".");
+    rows[0] = "#";   // pass 1, top pin
+    rows[4] = "#";   // pass 2, second pin
+    rows[23] = "#";  // pass 3, last pin
+    std::string want = std::string("\r\x1bZ\x01\x00\x80", 6) + "\x1bJ\x01" + std::string("\r\x1bZ\x01\x00\x40", 6) +
+                       "\x1bJ\x01" + std::string("\r\x1bZ\x01\x00\x01", 6) + "\x1bJ\x16";
+    EXPECT_EQ(bands_of(240, 216, rows), want);
+}
+
+TEST(RasterBands, BlankRowsFeedOnlyAndTheLineClipsThePage)
+{
+    EXPECT_EQ(bands_of(60, 72, std::vector<std::string>(3, "....")), "\x1bJ\x18");  // a part band, blank
+    std::vector<std::string> wide(8, "##########");
+    EXPECT_EQ(bands_of(60, 72, wide, 4), std::string("\r\x1bK\x04\x00\xff\xff\xff\xff\x1bJ\x18", 12));
+}
