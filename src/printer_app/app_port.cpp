@@ -132,6 +132,11 @@ long port_bands_sent() { return bands_sent; }
 long long port_bytes_sent() { return bytes_sent; }
 void port_after_band(void (*show)(long)) { after_band = show; }
 bool port_can_show_progress() { return false; }
+// The server tells the printer's state through IPP (printer_state), not
+// through the run's progress and closing lines.
+const char* port_printer_problem() { return nullptr; }
+const char* port_printer_name() { return ""; }
+void port_on_printer_problem(void (*)(const char*)) {}
 int read_key() { return 0; }
 
 // The job's printer is the only destination: whatever the arguments name,

@@ -27,11 +27,8 @@ constexpr const char* vendor_names[] = {
     "tessaro-mirror",       // -m
     "tessaro-cut-columns",  // -cN, 0 to 38
     "tessaro-ansi",         // --ansi
-    "tessaro-text",         // --text=WORD
+    "tessaro-text",         // --text: the words print too
 };
-
-// The words that tessaro-text takes; "none" prints as without --text.
-constexpr const char* text_words[] = {"none"};
 
 void add_vendor_attributes(ipp_t* attrs)
 {
@@ -45,9 +42,8 @@ void add_vendor_attributes(ipp_t* attrs)
     ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "tessaro-cut-columns-default", 0);
     ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-ansi-supported", 1);
     ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-ansi-default", 0);
-    ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-supported",
-                  static_cast<int>(sizeof text_words / sizeof text_words[0]), nullptr, text_words);
-    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tessaro-text-default", nullptr, "none");
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-text-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "tessaro-text-default", 0);
     // A text job is a whole document of pages: page-ranges chooses them.
     ippAddBoolean(attrs, IPP_TAG_PRINTER, "page-ranges-supported", 1);
     // What IPP Everywhere asks of every printer, as this one is: no
@@ -175,14 +171,6 @@ const char* tessaro_autoadd(const char*, const char*, const char* device_id, voi
     // A wide printer says so in its model name rarely; the 13.6-inch line is
     // the command line's default too.
     return tessaro_drivers[1].name;
-}
-
-bool is_text_word(const char* word)
-{
-    for (const char* w : text_words)
-        if (std::strcmp(w, word) == 0)
-            return true;
-    return false;
 }
 
 bool driver_is_narrow(pappl_printer_t* printer)

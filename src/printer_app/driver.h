@@ -17,8 +17,5 @@ bool tessaro_driver(pappl_system_t* system, const char* driver_name, const char*
 // (PAPPL's auto-add callback).
 const char* tessaro_autoadd(const char* device_info, const char* device_uri, const char* device_id, void* data);
 
-// True when `word` is one that tessaro-text takes.
-bool is_text_word(const char* word);
-
 // True when the job's printer has the 8-inch line.
 bool driver_is_narrow(pappl_printer_t* printer);

@@ -19,8 +19,8 @@ std::vector<std::string> run_arguments(const char* file, const job_settings& s)
         args.push_back("--utf8");
     if (s.ansi)
         args.push_back("--ansi");
-    if (!s.text.empty() && s.text != "none")
-        args.push_back("--text=" + s.text);
+    if (s.text)
+        args.push_back("--text");
     args.push_back("--pages=" + s.pages);
     if (s.narrow)
         args.push_back("--carriage=8");

@@ -14,7 +14,7 @@ struct job_settings {
     bool mirror = false;     // tessaro-mirror: sideways lines keep page-row order
     int cut_columns = 0;     // tessaro-cut-columns, 0 to 38
     bool ansi = false;       // tessaro-ansi: the text is ANSI art
-    std::string text;        // tessaro-text: the word for --text; empty or "none" for none
+    bool text = false;       // tessaro-text: the words print too (--text)
     bool utf8 = true;        // the document is UTF-8 (else code page 437)
     bool narrow = false;     // the driver's 8-inch line
     std::string pages = "all";  // --pages list from page-ranges; "all" for the whole document
@@ -22,7 +22,7 @@ struct job_settings {
 
 // The argument vector of the run that prints `file` with `settings`, as the
 // command line would be typed: tessaro FILE -N [-d] [-m] [-cN] [--utf8]
-// [--ansi] [--text=W] --pages=LIST [--carriage=8]. No destination is named:
+// [--ansi] [--text] --pages=LIST [--carriage=8]. No destination is named:
 // the app's port sends every run's bytes to the job's device.
 std::vector<std::string> run_arguments(const char* file, const job_settings& settings);
 

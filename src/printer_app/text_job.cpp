@@ -89,8 +89,7 @@ job_settings settings_of(pappl_job_t* job, bool utf8)
     if (s.cut_columns < 0 || s.cut_columns > 38)
         s.cut_columns = 0;
     s.ansi = is_true(vendor_value("tessaro-ansi"));
-    if (const char* v = vendor_value("tessaro-text"); v != nullptr && is_text_word(v))
-        s.text = v;  // a word of the list only: never an argument of a job's own making
+    s.text = is_true(vendor_value("tessaro-text"));
     s.utf8 = utf8;
     s.narrow = driver_is_narrow(papplJobGetPrinter(job));
     std::vector<std::pair<int, int>> ranges;

@@ -93,6 +93,10 @@ class TextJobs(AppCase):
         (["integer tessaro-size 5", "integer tessaro-cut-columns 12"], ["-5", "-c12"]),
         (["integer tessaro-size 5", "integer tessaro-cut-columns 38", "boolean tessaro-darker true",
           "boolean tessaro-mirror true"], ["-5", "-c38", "-d", "-m"]),
+        # The rows' numbers are words: tessaro-text prints them beside the frames.
+        (["integer tessaro-size 2", "boolean tessaro-text true"], ["-2", "--text"]),
+        (["integer tessaro-size 5", "boolean tessaro-text true", "boolean tessaro-mirror true"],
+         ["-5", "--text", "-m"]),
         (["integer tessaro-size 2", "rangeOfInteger page-ranges 2-2"], ["-2"], "2"),
         (["integer tessaro-size 1", "rangeOfInteger page-ranges 2-3"], ["-1"], "2-3"),
     ]

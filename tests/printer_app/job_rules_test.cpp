@@ -15,15 +15,12 @@ TEST(RunArguments, EachSettingIsTheCommandLinesOption)
     all.size = 5;
     all.darker = all.mirror = all.ansi = all.narrow = true;
     all.cut_columns = 38;
-    all.text = "letters";
+    all.text = true;
     all.utf8 = false;
     all.pages = "2-3";
-    job_settings no_text;
-    no_text.text = "none";
     const row rows[] = {
         {job_settings{}, {"tessaro", "f", "-3", "--utf8", "--pages=all"}},
-        {all, {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text=letters", "--pages=2-3", "--carriage=8"}},
-        {no_text, {"tessaro", "f", "-3", "--utf8", "--pages=all"}},
+        {all, {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--carriage=8"}},
     };
     for (const row& r : rows)
         EXPECT_EQ(run_arguments("f", r.settings), r.want);
