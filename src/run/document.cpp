@@ -156,11 +156,16 @@ bool decoding_refused(const utf8_report& r)
     return extension.strict && (r.bad_count > 0 || r.unmappable_count > 0);
 }
 
+bool holds_escape_sequence(const char* bytes, int n)
+{
+    return memmem(bytes, static_cast<size_t>(n), "\x1B[", 2) != nullptr;
+}
+
 // The hints at options that the input's first bytes suggest: escape
 // sequences want --ansi, UTF-8 box drawing wants --utf8.
-void give_hints(const char* bytes, int n, bool complete)
+void give_hints(const char* bytes, int n, bool complete, bool escapes)
 {
-    if (!extension.ansi && memmem(bytes, static_cast<size_t>(n), "\x1B[", 2) != nullptr)
+    if (!extension.ansi && escapes)
         message("warning: %s holds ANSI escape sequences (ESC [); --ansi draws it as a DOS screen shows it", label);
     if (!extension.utf8 && is_utf8_box_drawing(bytes, n, complete))
         message("warning: %s looks like UTF-8 with box drawing; --utf8 prints its lines and blocks", label);
@@ -355,7 +360,8 @@ int read_page(const char* name, char*& page_out)
             return code;
         decoding = source.decoder.report;
         at_end = source.text_ended && source.made_taken == source.made_length;
-        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
+        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end,
+                   holds_escape_sequence(source.ahead, source.ahead_length));
     } else {
         bytes_read = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, decoding)
                                     : read_input(input_text, input_limit);
@@ -364,7 +370,10 @@ int read_page(const char* name, char*& page_out)
         at_end = std::feof(input_file) != 0;
         // The end-of-file byte is the reader's, not the file's.
         int raw = at_end && !extension.utf8 && bytes_read > 0 ? bytes_read - 1 : bytes_read;
-        give_hints(input_text, raw, at_end);
+        // Decoded UTF-8 tells an escape sequence by its characters: under
+        // --text a ← comes to the ESC byte.
+        give_hints(input_text, raw, at_end,
+                   extension.utf8 ? decoding.escape_sequence : holds_escape_sequence(input_text, raw));
     }
     if (extension.utf8) {
         name_decoding(decoding, "");
@@ -447,7 +456,8 @@ int open_pages(const char* name)
         return code;
     if (source.error != 0)
         return read_failure(source.error);  // before anything is printed, as for a plain print
-    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
+    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end,
+               holds_escape_sequence(source.ahead, source.ahead_length));
     if (!input_is_regular())
         return 0;  // a pipe or a device is read once, page by page as the text arrives
     // A file is read twice: first to judge the pages and say what is left
