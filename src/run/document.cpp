@@ -144,9 +144,9 @@ void name_decoding(const utf8_report& r, const char* where)
                 static_cast<unsigned>(r.bad_byte), extension.strict ? "" : "; such bytes print as blank space", where);
     }
     if (extension.strict && r.unmappable_count > 0) {
-        message("%s line %ld, column %ld: U+%04X has no code page 437 form (%ld such characters)%s", label,
+        message("%s line %ld, column %ld: U+%04X has no code page 437 form (%ld such character%s)%s", label,
                 r.unmappable_line, r.unmappable_column, static_cast<unsigned>(r.unmappable_code), r.unmappable_count,
-                where);
+                r.unmappable_count == 1 ? "" : "s", where);
     }
 }
 
