@@ -474,7 +474,8 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
     } refused[] = {
         {"mixed.txt", "tessaro: 'mixed.txt' is not valid UTF-8 at line 2, column 4 (byte 0xC4)\n"},
         {"arrow.txt", "tessaro: 'arrow.txt' line 1, column 2: U+2192 has no code page 437 form (1 such character)\n"},
-        {"arrows.txt", "tessaro: 'arrows.txt' line 1, column 2: U+2192 has no code page 437 form (2 such characters)\n"},
+        {"arrows.txt",
+         "tessaro: 'arrows.txt' line 1, column 2: U+2192 has no code page 437 form (2 such characters)\n"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
