@@ -487,6 +487,24 @@ TEST_F(documents, ansi_art_prints_as_the_screen_shows_it)
                   print_of({"arrows-utf8.txt", "--ansi", "--utf8", "--text", "-2"}));
 }
 
+// DOS's end-of-file mark, a SUB as a file's last byte, prints under --text
+// as the blank cell of the end-of-file byte, from a file and a pipe, with
+// --pages or not; a SUB before other text is the arrow the screen shows.
+TEST_F(documents, the_dos_end_of_file_mark_prints_blank_under_text)
+{
+    const std::string text = "\xC4 End.\r\n";
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"-2", "--text"}, {"-2", "--text", "--pages=all"}, {"-5", "--text", "--pages=all"}};
+    for (const std::vector<std::string>& options : option_sets) {
+        SCOPED_TRACE(joined(options));
+        bytes blank = print_of_text(text + "\xFF", options);
+        EXPECT_STREAM(print_of_text(text + "\x1A", options), blank);
+        EXPECT_STREAM(print_of_text(text + "\x1A\x1A", options), print_of_text(text + "\x1A\xFF", options));
+        EXPECT_STREAM(print_of(with({"-"}, options), with_input(text + "\x1A")), blank);
+        EXPECT_FALSE(print_of_text(text + "\x1A.", options) == print_of_text(text + "\xFF.", options));
+    }
+}
+
 TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
 {
     const std::string ansi_hint =

@@ -198,9 +198,33 @@ void warn_of_wide_art()
     }
 }
 
+// Under --text a SUB at the very end of a code page 437 file is DOS's
+// end-of-file mark, which no screen showed: it prints as blank space, as
+// without --text, not as the arrow that a SUB inside the text is.
+bool blanks_end_mark()
+{
+    return extension.text && !extension.utf8 && !extension.ansi;
+}
+
+int held_byte = -2;  // a byte read past a SUB to see whether the file ends there; -2: none
+
+// The next byte of the text for the pages (see blanks_end_mark).
+int next_text_byte()
+{
+    int c = held_byte;
+    held_byte = -2;
+    if (c == -2)
+        c = source_next(source);
+    if (c != 0x1A || !blanks_end_mark())
+        return c;
+    held_byte = source_next(source);
+    return held_byte == 0xFF && source.text_ended ? 0xFF : c;
+}
+
 // Starts reading the text, from the input's start again when `rewind`.
 int start_text(bool rewind)
 {
+    held_byte = -2;
     if (rewind && !rewind_input())
         return read_failure(errno);
     start_source(source, input_file, extension.utf8, extension.ansi, input_is_regular());
@@ -226,7 +250,7 @@ bool make_page()
                 return false;
             }
         }
-        int c = source_next(source);
+        int c = next_text_byte();
         if (c >= 0 && cut_byte(cutter, c, page))
             return true;
         // A read that waited for the text, broken off by such a signal.
@@ -374,6 +398,8 @@ int read_page(const char* name, char*& page_out)
         // --text a ← comes to the ESC byte.
         give_hints(input_text, raw, at_end,
                    extension.utf8 ? decoding.escape_sequence : holds_escape_sequence(input_text, raw));
+        if (blanks_end_mark() && at_end && raw > 0 && raw < bytes_read && input_text[raw - 1] == '\x1A')
+            input_text[raw - 1] = '\xFF';
     }
     if (extension.utf8) {
         name_decoding(decoding, "");
