@@ -189,6 +189,44 @@ TEST(ansi_screen, wide_art_is_drawn_wide_and_given_out_80_wide)
     EXPECT_EQ(kept.width, ansi_widest);
 }
 
+// The screen's symbol for a control byte that came as a character (a UTF-8
+// ← or ☺) is drawn as that character wherever it stands.
+TEST(ansi_screen, a_glyph_is_never_a_control)
+{
+    struct glyph_case {
+        const char* name;
+        std::string before, after;  // drawn as bytes, around the glyph 0x1B
+        bool control_codes;
+        std::string text;
+    } cases[] = {
+        {"in the text", "A", "[2JB", false, "A\x1B[2JB"},
+        {"after a lone ESC, which is dropped", "A" + esc, "B", false, "A\033B"},
+        {"breaking off a sequence, which is dropped", esc + "[1;3", "B", false, "\033B"},
+        {"inside a string, dropped with it", esc + "]8;;x", "\aB", false, "B"},
+        {"after a code's first bytes, which are text", "|0", "@X1F\xDB", false, "|0\x1B\xDB"},
+        {"after a Ctrl-A in BBS text", "\x01", "h", true, "\x01\x1Bh"},
+        {"after SUB, nothing", "A\x1A", "B", false, "A"},
+    };
+    for (const glyph_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ansi_screen screen;
+        start_screen(screen, ansi_columns, c.control_codes);
+        std::string text;
+        char out[ansi_screen_text];
+        auto draw = [&](const std::string& bytes) {
+            for (unsigned char b : bytes)
+                text.append(out, static_cast<size_t>(draw_byte(screen, b, out)));
+        };
+        draw(c.before);
+        int n = draw_glyph(screen, 0x1B, out);
+        EXPECT_LE(n, ansi_byte_text);
+        text.append(out, static_cast<size_t>(n));
+        draw(c.after);
+        text.append(out, static_cast<size_t>(finish_screen(screen, out)));
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(sauce, found_by_its_signature_with_its_comments)
 {
     std::string art = "\xDB\xDB\r\n";

@@ -479,6 +479,30 @@ TEST_F(documents, ansi_art_prints_as_the_screen_shows_it)
     // ANSI art written as UTF-8.
     put("art-utf8.ans", e + "[1;36m\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97" + e + "[0m\r\n");
     EXPECT_STREAM(print_of_text("\xC9\xCD\xBB\r\n", {"-3"}), print_of({"art-utf8.ans", "--ansi", "--utf8", "-3"}));
+    // Under --text the screen's symbols in UTF-8 are characters of the
+    // drawing: a ← is no ESC, a → no SUB, a ☺ no Synchronet code, and a
+    // code that one breaks off is text.
+    put("arrows-utf8.txt", "A \xE2\x86\x90[2J \xE2\x86\x92 \xE2\x98\xBAh |0\xE2\x86\x92\n\xE2\x95\x94\xE2\x95\x97\n");
+    EXPECT_STREAM(print_of_text("A \x1B[2J \x1A \x01h |0\x1A\r\n\xC9\xBB\r\n", {"-2", "--text"}),
+                  print_of({"arrows-utf8.txt", "--ansi", "--utf8", "--text", "-2"}));
+}
+
+// DOS's end-of-file mark, a SUB as a file's last byte, prints under --text
+// as the blank cell of the end-of-file byte, from a file and a pipe, with
+// --pages or not; a SUB before other text is the arrow the screen shows.
+TEST_F(documents, the_dos_end_of_file_mark_prints_blank_under_text)
+{
+    const std::string text = "\xC4 End.\r\n";
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"-2", "--text"}, {"-2", "--text", "--pages=all"}, {"-5", "--text", "--pages=all"}};
+    for (const std::vector<std::string>& options : option_sets) {
+        SCOPED_TRACE(joined(options));
+        bytes blank = print_of_text(text + "\xFF", options);
+        EXPECT_STREAM(print_of_text(text + "\x1A", options), blank);
+        EXPECT_STREAM(print_of_text(text + "\x1A\x1A", options), print_of_text(text + "\x1A\xFF", options));
+        EXPECT_STREAM(print_of(with({"-"}, options), with_input(text + "\x1A")), blank);
+        EXPECT_FALSE(print_of_text(text + "\x1A.", options) == print_of_text(text + "\xFF.", options));
+    }
 }
 
 TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
@@ -501,6 +525,8 @@ TEST_F(documents, files_get_hints_at_the_options_they_seem_to_want)
         {"escape sequences, with --pages", "\x1B[1;33m\xC4\x1B[0m\r\n", {"--pages=all"}, ansi_hint},
         {"escape sequences with --ansi", "\x1B[1;33m\xC4\x1B[0m\r\n", {"--ansi"}, ""},
         {"an ESC alone", "\x1B\xC4\r\n", {}, ""},
+        {"UTF-8 escape sequences with --utf8", "\x1B[1;33m\xE2\x94\x80\n", {"--utf8"}, ansi_hint},
+        {"a UTF-8 \xE2\x86\x90 and [ with --utf8 --text", "\xE2\x86\x90[ back\n", {"--utf8", "--text"}, ""},
         {"UTF-8 box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", {}, utf8_hint},
         {"UTF-8 box drawing with --utf8", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", {"--utf8"}, ""},
         {"code page 437 box drawing", "\xDA\xC4\xBF\r\n", {}, ""},

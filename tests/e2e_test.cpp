@@ -460,6 +460,7 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
     put("mixed.txt", "\xE2\x94\x8F\xE2\x94\x81\n\xE2\x95\xB0" "ab\xC4\n");
     put("twin.txt", "\xC9\xCD\n\xC0" "ab?\n");
     put("arrow.txt", "\xE2\x94\x80\xE2\x86\x92\n");
+    put("arrows.txt", "\xE2\x94\x80\xE2\x86\x92\xE2\x86\x90\n");
     result plain = run({"twin.txt", "-2", "--output=twin.prn"});
     result warned = run({"mixed.txt", "-2", "--utf8", "--output=mixed.prn"});
     EXPECT_EQ(warned.exit_code(), 7) << shown(warned);
@@ -472,7 +473,9 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
         const char* message;
     } refused[] = {
         {"mixed.txt", "tessaro: 'mixed.txt' is not valid UTF-8 at line 2, column 4 (byte 0xC4)\n"},
-        {"arrow.txt", "tessaro: 'arrow.txt' line 1, column 2: U+2192 has no code page 437 form (1 such characters)\n"},
+        {"arrow.txt", "tessaro: 'arrow.txt' line 1, column 2: U+2192 has no code page 437 form (1 such character)\n"},
+        {"arrows.txt",
+         "tessaro: 'arrows.txt' line 1, column 2: U+2192 has no code page 437 form (2 such characters)\n"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);

@@ -192,6 +192,19 @@ bool begins_code(const ansi_screen& s, int byte)
     return byte == '|' || byte == '@' || (s.control_codes && (byte == 1 || byte == 3));
 }
 
+// The held bytes are no code: the first is a character, the rest are drawn
+// anew (one of them may begin a code).
+int draw_held(ansi_screen& s, int length, char* out)
+{
+    s.held_length = 0;
+    char bytes[ansi_code_length];
+    std::memcpy(bytes, s.held, static_cast<size_t>(length));
+    int n = put_character(s, bytes[0], out);
+    for (int i = 1; i < length; i++)
+        n += draw_byte(s, static_cast<unsigned char>(bytes[i]), out + n);
+    return n;
+}
+
 }  // namespace
 
 int bbs_code(const char* code, int length, bool control_codes)
@@ -255,14 +268,7 @@ int draw_byte(ansi_screen& s, int byte, char* out)
         s.held_length = 0;
         if (code == 1)
             return 0;  // a colour code: no cell
-        // Not a code: its first byte is a character, the rest are drawn anew
-        // (one of them may begin a code).
-        char bytes[ansi_code_length];
-        std::memcpy(bytes, s.held, static_cast<size_t>(length));
-        int n = put_character(s, bytes[0], out);
-        for (int i = 1; i < length; i++)
-            n += draw_byte(s, static_cast<unsigned char>(bytes[i]), out + n);
-        return n;
+        return draw_held(s, length, out);
     }
     if (s.state == after_escape) {
         s.state = in_text;
@@ -345,4 +351,18 @@ int finish_screen(ansi_screen& s, char* out)
     for (int r = 0; r < last; r++)
         n += row_text(s, r, true, 0, out + n);
     return n + row_text(s, last, false, s.row == last ? column : 0, out + n);
+}
+
+int draw_glyph(ansi_screen& s, int byte, char* out)
+{
+    if (s.ended || s.state == in_string)
+        return 0;
+    int n = 0;
+    while (s.held_length > 0)  // what is drawn anew may be held again
+        n += draw_held(s, s.held_length, out + n);
+    if (s.ended)
+        return n;
+    // A lone ESC, or a sequence that a character breaks off, is dropped.
+    s.state = in_text;
+    return n + put_character(s, static_cast<char>(byte), out + n);
 }

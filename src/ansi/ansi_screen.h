@@ -79,6 +79,13 @@ void start_screen(ansi_screen& screen, int width, bool control_codes);
 // ansi_byte_text.
 int draw_byte(ansi_screen& screen, int byte, char* out);
 
+// Draws `byte` as the character the screen shows for it, never as a control
+// or a part of a code: the screen's symbol for a control byte that came as a
+// character of its own (a UTF-8 ☺ or ←). Bytes held as a possible code and
+// a sequence broken off by it are drawn or dropped as any other character
+// would leave them; inside a string it is dropped. Writes as draw_byte does.
+int draw_glyph(ansi_screen& screen, int byte, char* out);
+
 // At the end of the text: draws the bytes held as a possible code, then
 // writes the rows on the screen down to the last one that holds a
 // character or the cursor, as text, the last of them without its LF and

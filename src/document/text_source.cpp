@@ -142,8 +142,10 @@ void end_text(text_source& s, bool at_nul)
     s.ended_at_nul = at_nul;
 }
 
-// One code page 437 byte of the input, after the decoding.
-void take(text_source& s, int byte)
+// One code page 437 byte of the input, after the decoding. `glyph`: the
+// decoding made it of the screen's symbol for a control byte, which the
+// screen draws as that symbol (a UTF-8 ← is no ESC, → no SUB).
+void take(text_source& s, int byte, bool glyph)
 {
     if (s.text_ended)
         return;
@@ -152,7 +154,8 @@ void take(text_source& s, int byte)
     } else if (!s.ansi) {
         s.made[s.made_length++] = static_cast<char>(byte);
     } else {
-        s.made_length += draw_byte(s.screen, byte, s.made + s.made_length);
+        char* out = s.made + s.made_length;
+        s.made_length += glyph ? draw_glyph(s.screen, byte, out) : draw_byte(s.screen, byte, out);
         if (s.screen.ended)
             end_text(s, false);  // SUB: what follows is no part of the drawing
     }
@@ -191,7 +194,7 @@ void make_text(text_source& s)
         else if (c == EOF)
             n = 0;
         for (int i = 0; i < n; i++)
-            take(s, static_cast<unsigned char>(decoded[i]));
+            take(s, static_cast<unsigned char>(decoded[i]), s.utf8 && s.decoder.symbol && i == n - 1);
         if (c == EOF && !s.text_ended)
             end_text(s, false);
     }

@@ -5,7 +5,9 @@
 //   a printer takes a band whole or stalls between bands, never inside
 //   one. A regular file or a pipe gets the stream in writes of a full
 //   buffer instead, as a copy would make them; the keys are still polled
-//   after every band.
+//   after every band. A pipe gets what is gathered as soon as one more band
+//   might not fit in it, so that no write waits for more than about a band
+//   to be read.
 // - A full buffer is written out before the next byte goes in, so no
 //   writer can go past its end.
 // - The keys are asked for only after a band is out. Once a destination
@@ -109,7 +111,11 @@ int poll_escape()
         counted_bands++;
         return 0;
     }
-    if (out_used > 0 && destination_takes_bands())
+    // A pipe that cannot take the next band beside what is gathered gets it
+    // now: its reader is behind (a printer at the end of the pipe), and a
+    // write of the whole buffer would hold Escape and the progress line
+    // until that reader had taken it all.
+    if (out_used > 0 && (destination_takes_bands() || out_used + largest_band > destination_room()))
         flush_output();
     if (write_error == 0) {
         bands_sent++;

@@ -7,6 +7,7 @@
 // is 648 bytes, always fits whole; for a file or a pipe, as much as a pipe
 // holds by default, so that a print makes as few writes as a copy.
 constexpr std::size_t collector_size = 65536;
+constexpr std::size_t largest_band = 648;
 
 // Writes out what is collected. Gives the first write error of the print
 // (0: none).

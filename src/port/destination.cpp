@@ -6,7 +6,8 @@
 // - A destination that turns out to be a terminal once opened is refused.
 // - Every file is opened close-on-exec, so the picture maker inherits none.
 // - A printer device and a CUPS job get every band in a write of its own;
-//   a regular file and a pipe get the stream gathered (see the collector).
+//   a regular file and a pipe get the stream gathered (see the collector),
+//   and a pipe says how much room its reader has left in it.
 // - Writes loop over short writes, retry a call that a signal interrupted
 //   and wait for a destination that was opened non-blocking to take bytes;
 //   any other failure is kept, ends the print and is reported when the
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@ const char* out_kind = "";  // what a refused default printer is
 bool out_is_stdout = false;
 bool out_is_queue = false;  // the stream is a CUPS job's document
 bool out_gathers = false;   // a regular file or a pipe: no write per band
+int out_pipe_size = 0;      // a pipe's capacity; 0 for any other destination
 bool out_is_device = false; // a character device that the port opened: a printer
 bool stdout_was_closed = false;
 
@@ -214,6 +217,14 @@ bool destination_is_open()
     return out_fd >= 0 || out_is_queue;
 }
 
+std::size_t destination_room()
+{
+    int unread = 0;
+    if (out_fd < 0 || out_pipe_size <= 0 || ioctl(out_fd, FIONREAD, &unread) != 0)
+        return static_cast<std::size_t>(-1);
+    return unread < out_pipe_size ? static_cast<std::size_t>(out_pipe_size - unread) : 0;
+}
+
 bool destination_takes_bands()
 {
     return out_is_queue || (out_fd >= 0 && !out_gathers);
@@ -266,6 +277,7 @@ int port_open(const char* path)
     struct stat status;
     bool known = result == 0 && fstat(out_fd, &status) == 0;
     out_gathers = known && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    out_pipe_size = known && S_ISFIFO(status.st_mode) ? fcntl(out_fd, F_GETPIPE_SZ) : 0;
     out_is_device = known && S_ISCHR(status.st_mode) && !out_is_stdout;
     if (out_is_device)
         printer_device_opened(out_fd);

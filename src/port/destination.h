@@ -23,3 +23,7 @@ bool destination_is_open();
 // a CUPS job. A regular file or a pipe, and the picture alone, take the
 // stream in writes as large as the collector holds.
 bool destination_takes_bands();
+
+// How many bytes the destination takes now without making the writer wait:
+// for a pipe, the room its reader has left in it; for any other, no bound.
+std::size_t destination_room();

@@ -144,9 +144,9 @@ void name_decoding(const utf8_report& r, const char* where)
                 static_cast<unsigned>(r.bad_byte), extension.strict ? "" : "; such bytes print as blank space", where);
     }
     if (extension.strict && r.unmappable_count > 0) {
-        message("%s line %ld, column %ld: U+%04X has no code page 437 form (%ld such characters)%s", label,
+        message("%s line %ld, column %ld: U+%04X has no code page 437 form (%ld such character%s)%s", label,
                 r.unmappable_line, r.unmappable_column, static_cast<unsigned>(r.unmappable_code), r.unmappable_count,
-                where);
+                r.unmappable_count == 1 ? "" : "s", where);
     }
 }
 
@@ -156,11 +156,16 @@ bool decoding_refused(const utf8_report& r)
     return extension.strict && (r.bad_count > 0 || r.unmappable_count > 0);
 }
 
+bool holds_escape_sequence(const char* bytes, int n)
+{
+    return memmem(bytes, static_cast<size_t>(n), "\x1B[", 2) != nullptr;
+}
+
 // The hints at options that the input's first bytes suggest: escape
 // sequences want --ansi, UTF-8 box drawing wants --utf8.
-void give_hints(const char* bytes, int n, bool complete)
+void give_hints(const char* bytes, int n, bool complete, bool escapes)
 {
-    if (!extension.ansi && memmem(bytes, static_cast<size_t>(n), "\x1B[", 2) != nullptr)
+    if (!extension.ansi && escapes)
         message("warning: %s holds ANSI escape sequences (ESC [); --ansi draws it as a DOS screen shows it", label);
     if (!extension.utf8 && is_utf8_box_drawing(bytes, n, complete))
         message("warning: %s looks like UTF-8 with box drawing; --utf8 prints its lines and blocks", label);
@@ -193,9 +198,33 @@ void warn_of_wide_art()
     }
 }
 
+// Under --text a SUB at the very end of a code page 437 file is DOS's
+// end-of-file mark, which no screen showed: it prints as blank space, as
+// without --text, not as the arrow that a SUB inside the text is.
+bool blanks_end_mark()
+{
+    return extension.text && !extension.utf8 && !extension.ansi;
+}
+
+int held_byte = -2;  // a byte read past a SUB to see whether the file ends there; -2: none
+
+// The next byte of the text for the pages (see blanks_end_mark).
+int next_text_byte()
+{
+    int c = held_byte;
+    held_byte = -2;
+    if (c == -2)
+        c = source_next(source);
+    if (c != 0x1A || !blanks_end_mark())
+        return c;
+    held_byte = source_next(source);
+    return held_byte == 0xFF && source.text_ended ? 0xFF : c;
+}
+
 // Starts reading the text, from the input's start again when `rewind`.
 int start_text(bool rewind)
 {
+    held_byte = -2;
     if (rewind && !rewind_input())
         return read_failure(errno);
     start_source(source, input_file, extension.utf8, extension.ansi, input_is_regular());
@@ -221,7 +250,7 @@ bool make_page()
                 return false;
             }
         }
-        int c = source_next(source);
+        int c = next_text_byte();
         if (c >= 0 && cut_byte(cutter, c, page))
             return true;
         // A read that waited for the text, broken off by such a signal.
@@ -355,7 +384,8 @@ int read_page(const char* name, char*& page_out)
             return code;
         decoding = source.decoder.report;
         at_end = source.text_ended && source.made_taken == source.made_length;
-        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
+        give_hints(source.ahead, source.ahead_length, source.ahead_reached_end,
+                   holds_escape_sequence(source.ahead, source.ahead_length));
     } else {
         bytes_read = extension.utf8 ? read_utf8_input(input_file, input_text, input_limit, decoding)
                                     : read_input(input_text, input_limit);
@@ -364,7 +394,12 @@ int read_page(const char* name, char*& page_out)
         at_end = std::feof(input_file) != 0;
         // The end-of-file byte is the reader's, not the file's.
         int raw = at_end && !extension.utf8 && bytes_read > 0 ? bytes_read - 1 : bytes_read;
-        give_hints(input_text, raw, at_end);
+        // Decoded UTF-8 tells an escape sequence by its characters: under
+        // --text a ← comes to the ESC byte.
+        give_hints(input_text, raw, at_end,
+                   extension.utf8 ? decoding.escape_sequence : holds_escape_sequence(input_text, raw));
+        if (blanks_end_mark() && at_end && raw > 0 && raw < bytes_read && input_text[raw - 1] == '\x1A')
+            input_text[raw - 1] = '\xFF';
     }
     if (extension.utf8) {
         name_decoding(decoding, "");
@@ -447,7 +482,8 @@ int open_pages(const char* name)
         return code;
     if (source.error != 0)
         return read_failure(source.error);  // before anything is printed, as for a plain print
-    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end);
+    give_hints(source.ahead, source.ahead_length, source.ahead_reached_end,
+               holds_escape_sequence(source.ahead, source.ahead_length));
     if (!input_is_regular())
         return 0;  // a pipe or a device is read once, page by page as the text arrives
     // A file is read twice: first to judge the pages and say what is left

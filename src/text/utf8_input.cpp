@@ -259,6 +259,8 @@ int malformed(utf8_decoder& d, char* out)
     }
     d.needed = 0;
     d.started = true;
+    d.symbol = false;
+    d.after_escape = false;
     out[0] = stand_in_byte();
     advance(d, out[0]);
     return 1;
@@ -282,6 +284,10 @@ int complete(utf8_decoder& d, uint32_t code_point, char* out)
         cp437 = static_cast<unsigned char>(stand_in_byte());
     }
     out[0] = static_cast<char>(cp437);
+    d.symbol = code_point >= 0x80 && (cp437 < 0x20 || cp437 == 0x7F);
+    if (d.after_escape && code_point == '[')
+        d.report.escape_sequence = true;
+    d.after_escape = code_point == 0x1B;
     advance(d, cp437);
     return 1;
 }

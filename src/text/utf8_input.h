@@ -18,6 +18,7 @@ struct utf8_report {
     long unmappable_line;   // where the first of them stands
     long unmappable_column;
     uint32_t unmappable_code;  // its code point
+    bool escape_sequence;      // ESC [ among the characters (U+001B, then '['), not a ← made ESC
 };
 
 // The byte that stands for a character without a code page 437 form and
@@ -37,6 +38,9 @@ struct utf8_decoder {
     bool started = false;     // a first character was seen (a byte-order mark only counts there)
     long line = 1;            // where the next character stands
     long column = 1;
+    bool after_escape = false;  // the last character was U+001B
+    bool symbol = false;        // the last byte written is the screen's symbol for a control
+                                //   byte (☺ ← under --text): a character, never a control
     utf8_report report{};
 };
 

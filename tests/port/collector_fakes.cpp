@@ -12,12 +12,23 @@ namespace {
 std::string taken;
 std::vector<std::size_t> write_sizes;
 bool takes_bands = true;
+std::size_t room_now = static_cast<std::size_t>(-1);
 int polls = 0;
 }  // namespace
 
 void set_takes_bands(bool bands)
 {
     takes_bands = bands;
+}
+
+void set_room(std::size_t room)
+{
+    room_now = room;
+}
+
+std::size_t destination_room()
+{
+    return room_now;
 }
 
 int key_polls()

@@ -12,6 +12,10 @@ void forget_writes();
 // printer device; the default) or takes the stream gathered (a file).
 void set_takes_bands(bool bands);
 
+// How many bytes the destination takes without waiting: a pipe whose
+// reader is behind; no bound by default.
+void set_room(std::size_t room);
+
 // How often the keys were polled so far.
 int key_polls();
 

@@ -132,6 +132,27 @@ TEST(collector, file_or_pipe_gets_full_buffers_and_the_keys_are_polled_after_eve
     set_takes_bands(true);
 }
 
+// A pipe whose reader is behind (room for three bands) gets what is gathered
+// before a band that might not fit, so that no write waits long for it.
+TEST(collector, pipe_with_little_room_gets_the_bands_that_fit)
+{
+    set_takes_bands(false);
+    set_room(3 * largest_band);
+    forget_writes();
+    std::string sent;
+    for (int band = 0; band < 7; band++) {
+        send_band_header(1, 1, 640);
+        sent += "\033A\x08\n\033K\x80\x02";
+        sent += send_column_runs(640, band);
+        EXPECT_EQ(poll_escape(), 0);
+    }
+    ASSERT_EQ(collector_flush(), 0);
+    EXPECT_EQ(writes(), (std::vector<std::size_t>{3 * largest_band, 3 * largest_band, largest_band}));
+    EXPECT_TRUE(written() == sent) << "the bytes did not leave in call order";
+    set_room(static_cast<std::size_t>(-1));
+    set_takes_bands(true);
+}
+
 TEST(collector, dry_run_counts_the_bands_and_sends_nothing)
 {
     forget_writes();
