@@ -465,7 +465,9 @@ class Security(unittest.TestCase):
         listening = listening_addresses(server.port)
         self.assertTrue(listening)
         self.assertEqual(listening - {"127.0.0.1", "::1"}, set())
-        base = "http://localhost:%d" % server.port
+        # The loopback address itself: a fresh root may have no hosts file
+        # that names localhost, and the server answers on either.
+        base = "http://127.0.0.1:%d" % server.port
         with urllib.request.urlopen(base + "/locked/", timeout=10) as page:
             self.assertEqual(page.status, 200)
         for admin in ("/locked/printing", "/locked/delete", "/security"):
