@@ -6,10 +6,12 @@
 # at 60 x 72 dpi. The picture is 240 dpi, softened by a Gaussian blur of 1.5 px
 # (as ink spreads on paper) before tesseract --psm 6 reads it; sideways
 # pictures are turned back first. Upright pages are the first 60 lines of each
-# file, sideways pages (size 5; size 4 prints the same letters) the first 24.
+# file, sideways pages the first 24; size 4 leaves out 3 page columns at each
+# side, so its words are counted in the 74 columns it prints.
 #
 # Usage: bench/text-ocr.sh [-v] [BUILD-DIR] FILE...   (BUILD-DIR default build/default)
-#   -v: also the figure of every page
+#   -v: also the figures of every page, in the order: sizes 1, 2, 3, 5 and 4,
+#       then the four a2ps rows
 # Needs tesseract-ocr, imagemagick, a2ps and ghostscript
 # (Debian: sudo apt-get install tesseract-ocr imagemagick a2ps ghostscript).
 set -euo pipefail
@@ -48,9 +50,9 @@ read_back() {
   score "$1" "$work/o.txt"
 }
 
-tessaro_case() {  # PAGE SIZE
+tessaro_case() {  # PAGE SIZE [PAGE-AS-PRINTED]
   "$tessaro" "$1" "-$2" --text --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
-  read_back "$1" "$work/s.prn" "$([ "$2" -ge 4 ] && echo turn || echo no)"
+  read_back "${3-$1}" "$work/s.prn" "$([ "$2" -ge 4 ] && echo turn || echo no)"
 }
 
 a2ps_case() {  # PAGE [gs resolution option]
@@ -67,9 +69,9 @@ note() {  # ROW VALUE
   if [ -z "${hi[$1]-}" ] || [ "$2" -gt "${hi[$1]}" ]; then hi[$1]=$2; fi
 }
 rows=("tessaro --text, size 1" "tessaro --text, size 2" "tessaro --text, size 3"
-      "tessaro --text, sizes 4 and 5 (24 rows)" "a2ps, gs epson default density"
+      "tessaro --text, size 5 (24 rows)" "a2ps, gs epson default density"
       "a2ps, gs epson -r60x72" "a2ps, gs epson default density (24 rows)"
-      "a2ps, gs epson -r60x72 (24 rows)")
+      "a2ps, gs epson -r60x72 (24 rows)" "tessaro --text, size 4 (24 rows, columns 3 to 76)")
 for file in "$@"; do
   name=$(basename "$file")
   head -n 60 "$file" >"$work/$name.60"
@@ -77,6 +79,8 @@ for file in "$@"; do
   values=()
   for size in 1 2 3; do v=$(tessaro_case "$work/$name.60" $size); note 0$size "$v"; values+=("$v"); done
   v=$(tessaro_case "$work/$name.24" 5); note 04 "$v"; values+=("$v")
+  expand "$work/$name.24" | cut -c4-77 >"$work/$name.24.cut"
+  v=$(tessaro_case "$work/$name.24" 4 "$work/$name.24.cut"); note 09 "$v"; values+=("$v")
   v=$(a2ps_case "$work/$name.60"); note 05 "$v"; values+=("$v")
   v=$(a2ps_case "$work/$name.60" -r60x72); note 06 "$v"; values+=("$v")
   v=$(a2ps_case "$work/$name.24"); note 07 "$v"; values+=("$v")
@@ -85,6 +89,6 @@ for file in "$@"; do
 done
 echo "| printout of the same pages | words read back |"
 echo "|---|---|"
-for i in 1 2 3 4 5 6 7 8; do
+for i in 1 2 3 4 5 6 7 8 9; do
   echo "| ${rows[$((i - 1))]} | ${lo[0$i]}–${hi[0$i]} % |"
 done

@@ -72,12 +72,16 @@ bool is_letter_or_digit(int code)
 
 TEST(text_glyphs, upright_glyphs_match_their_pictures)
 {
-    // A at size 1 (4x6 set a row lower), size 2 (5x8), and g at size 3 (7x14
-    // a column right and a row lower) with its descender in the lower band.
+    // A at size 1 (drawn square, a row below the top), size 2 (5x8), g at
+    // size 2 (drawn: the bowl the whole x-height, the tail on the last row)
+    // and at size 3 (7x14 a column right and a row lower) with its
+    // descender in the lower band.
     EXPECT_EQ(text_columns('A', 4),
-              columns_of_picture({"....", ".#..", "#.#.", "###.", "#.#.", "#.#.", "....", "...."}));
+              columns_of_picture({"....", "###.", "#.#.", "###.", "#.#.", "#.#.", "....", "...."}));
     EXPECT_EQ(text_columns('A', 5),
               columns_of_picture({".....", ".##..", "#..#.", "#..#.", "####.", "#..#.", "#..#.", "....."}));
+    EXPECT_EQ(text_columns('g', 5),
+              columns_of_picture({".....", ".....", ".....", ".###.", "#..#.", "#..#.", ".###.", ".##.."}));
     const std::vector<std::string> g = {
         "........", "........", "........", "........", "........", "........", "..###.#.", ".#...#..",
         ".#...#..", ".#...#..", "..###...", "..#.....", ".#.###..", ".#....#.", "..####..", "........",
