@@ -48,8 +48,8 @@ std::string with_libpng(const image& im, int level, int filters)
     png_set_write_fn(png, &out, png_to_memory, png_flush_nothing);
     png_set_compression_level(png, level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
-    png_set_IHDR(png, info, im.width, im.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, im.width, im.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     for (int r = 0; r < im.height; r++)
         png_write_row(png, &im.grey[static_cast<std::size_t>(r) * im.width]);
@@ -93,7 +93,8 @@ cairo_surface_t* as_cairo(const image& im)
     int stride = cairo_image_surface_get_stride(s);
     for (int r = 0; r < im.height; r++)
         for (int c = 0; c < im.width; c++)
-            data[r * stride + c] = static_cast<unsigned char>(255 - im.grey[static_cast<std::size_t>(r) * im.width + c]);
+            data[r * stride + c] = static_cast<unsigned char>(255 -
+                                                              im.grey[static_cast<std::size_t>(r) * im.width + c]);
     cairo_surface_mark_dirty(s);
     return s;
 }
@@ -142,7 +143,8 @@ void measure(const char* name, const std::function<std::string()>& encode)
     for (int run = 0; run < 5; run++) {
         auto start = std::chrono::steady_clock::now();
         size = encode().size();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("  %-44s %8.1f ms %10zu bytes\n", name, best, size);
 }
@@ -170,8 +172,8 @@ int main(int argc, char** argv)
     std::printf("%d dpi, %d x %d pixels; encoding only, except tessaro-view (drawing and all):\n", dpi, im.width,
                 im.height);
     for (int level : {1, 3, 6})
-        for (auto [filters, filter_name] : {std::pair{PNG_FILTER_NONE, "none"}, {PNG_FILTER_UP, "up"},
-                                            {PNG_ALL_FILTERS, "all"}}) {
+        for (auto [filters, filter_name] :
+             {std::pair{PNG_FILTER_NONE, "none"}, {PNG_FILTER_UP, "up"}, {PNG_ALL_FILTERS, "all"}}) {
             std::string name = "libpng level " + std::to_string(level) + ", filter " + filter_name;
             measure(name.c_str(), [&] { return with_libpng(im, level, filters); });
         }
@@ -182,7 +184,9 @@ int main(int argc, char** argv)
         }
     measure("cairo PNG", [&] { return with_cairo_png(im); });
     measure("cairo PDF (one page, the whole paper)", [&] { return with_cairo_pdf(im, dpi); });
-    measure("tessaro-view PNG (zlib level 3, threads)", [&] { return with_tessaro_view(paper, picture_kind::png, dpi); });
-    measure("tessaro-view PDF (zlib level 3, threads)", [&] { return with_tessaro_view(paper, picture_kind::pdf, dpi); });
+    measure("tessaro-view PNG (zlib level 3, threads)",
+            [&] { return with_tessaro_view(paper, picture_kind::png, dpi); });
+    measure("tessaro-view PDF (zlib level 3, threads)",
+            [&] { return with_tessaro_view(paper, picture_kind::pdf, dpi); });
     return 0;
 }

@@ -59,7 +59,8 @@ TEST(ansi_screen, each_sequence_as_a_dos_driver_draws_it)
         {"down keeps the column", "\xDB" + esc + "[2B\xDB", "\xDB\n\n \xDB"},
         {"position: row and column from 1", esc + "[3;5H\xDB", "\n\n    \xDB"},
         {"position with f, defaults 1", "\xB0\xB0" + esc + "[f\xB1" + esc + "[;2f\xB2", "\xB1\xB2"},
-        {"position past the screen stops at its edge", esc + "[99;99H\xDB", std::string(24, '\n') + std::string(79, ' ') + "\xDB"},
+        {"position past the screen stops at its edge", esc + "[99;99H\xDB",
+         std::string(24, '\n') + std::string(79, ' ') + "\xDB"},
         {"save and restore", esc + "[s" + esc + "[2;3H\xDB" + esc + "[u\xDC", "\xDC\n  \xDB"},
         {"2J clears the screen and the cursor goes home", box + "\r\n" + box + esc + "[2J\xC4", "\xC4"},
         {"K erases to the end of the row", "\xDB\xDB\xDB\xDB" + esc + "[3D" + esc + "[K", "\xDB"},
@@ -74,8 +75,7 @@ TEST(ansi_screen, each_sequence_as_a_dos_driver_draws_it)
         {"LF after a full row leaves a blank row, as CR LF does", std::string(80, '\xC4') + "\n\xB3",
          std::string(80, '\xC4') + "\n\xB3"},
         {"NUL is a blank cell (DB 00 DC)", std::string("\xDB\0\xDC", 3), "\xDB \xDC"},
-        {"NUL alone on a row (DB 0D 0A 00 0D 0A DB 0D 0A)", std::string("\xDB\r\n\0\r\n\xDB\r\n", 9),
-         "\xDB\n\n\xDB\n"},
+        {"NUL alone on a row (DB 0D 0A 00 0D 0A DB 0D 0A)", std::string("\xDB\r\n\0\r\n\xDB\r\n", 9), "\xDB\n\n\xDB\n"},
         {"OSC up to BEL is dropped whole", "\xDB" + esc + "]8;;http://x.example/\x07\xDC" + esc + "]8;;\x07",
          "\xDB\xDC"},
         {"OSC up to ESC \\ is dropped whole", "\xDB" + esc + "]0;title \xDB\r\n" + esc + "\\\xDC", "\xDB\xDC"},
@@ -90,8 +90,7 @@ TEST(ansi_screen, each_sequence_as_a_dos_driver_draws_it)
         {"SUB inside a string ends the text too", esc + "]title\x1A\xDB", ""},
         {"SUB ends the text; the SAUCE record after it is not drawn",
          box + "\r\n\x1A" + "SAUCE00 title          \xDB\xDB", box + "\n"},
-        {"the cursor after the drawing stands where the text ends", box + "\r\n" + esc + "[4C",
-         box + "\n    "},
+        {"the cursor after the drawing stands where the text ends", box + "\r\n" + esc + "[4C", box + "\n    "},
         {"an empty file draws nothing", "", ""},
     };
     for (const draw_case& c : cases) {
@@ -127,7 +126,7 @@ TEST(ansi_screen, input_that_would_grow_a_screen_is_held_to_one)
     ansi_screen kept;
     std::string huge = esc + "[" + std::string(5000, '9') + "B\xDB";
     EXPECT_EQ(drawn(huge), std::string(24, '\n') + "\xDB");
-    std::string many = esc + "[" ;
+    std::string many = esc + "[";
     for (int i = 0; i < 5000; i++)
         many += "1;";
     EXPECT_EQ(drawn(many + "H\xDB"), "\xDB");
@@ -161,10 +160,22 @@ TEST(ansi_screen, bbs_colour_codes_take_no_cell)
         {"a code broken by a line end", "|0\r\n@X\n\xDB", false, "|0\n@X\n\xDB"},
         {"a code broken by an escape sequence", "|1" + esc + "[2C\xDB", false, "|1  \xDB"},
         {"a code cut off by the end of the text", "\xDB@X0", false, "\xDB@X0"},
-        {"Synchronet Ctrl-A codes in BBS text", "\x01h\x01Y\xDB\x01n\x01" "4\x01-\xDC", true, "\xDB\xDC"},
+        {"Synchronet Ctrl-A codes in BBS text",
+         "\x01h\x01Y\xDB\x01n\x01"
+         "4\x01-\xDC",
+         true, "\xDB\xDC"},
         {"Ctrl-A before a byte that is no attribute is a glyph", "\x01L\x01\x01\x01 ", true, "\x01L\x01\x01\x01 "},
-        {"WWIV heart codes in BBS text", "\x03" "3\xBA\x03" "0x\x03", true, "\xBAx\x03"},
-        {"in ANSI art Ctrl-A and Ctrl-C are the glyphs", "\x01h\x03" "3", false, "\x01h\x03" "3"},
+        {"WWIV heart codes in BBS text",
+         "\x03"
+         "3\xBA\x03"
+         "0x\x03",
+         true, "\xBAx\x03"},
+        {"in ANSI art Ctrl-A and Ctrl-C are the glyphs",
+         "\x01h\x03"
+         "3",
+         false,
+         "\x01h\x03"
+         "3"},
     };
     for (const code_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -391,8 +391,8 @@ private:
 
 class cups : public cups_e2e {
 protected:
-    cups_server server;         // its files are in the test's folder
-    int printer = -1;           // the listener that plays the printer
+    cups_server server;  // its files are in the test's folder
+    int printer = -1;    // the listener that plays the printer
     int printer_port = 0;
 
     void SetUp() override
@@ -429,9 +429,8 @@ protected:
     std::string input_file()
     {
         std::error_code error;
-        if (!examples.empty() &&
-            std::filesystem::copy_file(examples + "/table.txt", path("table.txt"),
-                                       std::filesystem::copy_options::overwrite_existing, error))
+        if (!examples.empty() && std::filesystem::copy_file(examples + "/table.txt", path("table.txt"),
+                                                            std::filesystem::copy_options::overwrite_existing, error))
             return "table.txt";
         put("drawing.txt", "\xC9\xCD\xCB\xCD\xBB\r\n\xBA \xBA \xBA\r\n\xC8\xCD\xCA\xCD\xBC\r\n");
         return "drawing.txt";
@@ -473,8 +472,9 @@ TEST_F(cups, queue_gets_exactly_the_bytes_of_a_file_print_at_every_size)
             jobs++;
             // The job's request id, as lp gives it: the jobs are numbered from 1.
             EXPECT_EQ(r.closing, "tessaro: printed " + std::to_string(band_count(want)) + " bands (" +
-                                     std::to_string(want.size()) + " bytes) to the CUPS queue 'lab' (request id is lab-" +
-                                     std::to_string(jobs) + ")");
+                                     std::to_string(want.size()) +
+                                     " bytes) to the CUPS queue 'lab' (request id is lab-" + std::to_string(jobs) +
+                                     ")");
         }
     }
     std::vector<ipp_jstate_t> states = ended_job_states(server, "lab");
@@ -559,8 +559,8 @@ TEST_F(cups, refused_job_names_the_queue_and_cups_reason)
         result r = run({input, "-2", std::string("--printer=") + c.queue}, how);
         EXPECT_EQ(r.exit_code(), 74) << shown(r);
         EXPECT_EQ(r.out, "") << "the banner came before the queue took the job";
-        EXPECT_EQ(last_message(r), std::string("tessaro: cannot print on the CUPS queue '") + c.queue + "': " +
-                                       c.reason + "\n");
+        EXPECT_EQ(last_message(r),
+                  std::string("tessaro: cannot print on the CUPS queue '") + c.queue + "': " + c.reason + "\n");
         EXPECT_EQ(job_states(server, c.queue), std::vector<ipp_jstate_t>{});
     }
 }
@@ -577,8 +577,8 @@ TEST_F(cups, stopped_server_names_the_queue_and_where_no_server_answers)
         std::string where;
     } cases[] = {
         {on_socket(), "--printer=lab", "tessaro: cannot print on the CUPS queue 'lab': ", server.socket_path},
-        {on_port(), "--printer=lab", "tessaro: cannot print on the CUPS queue 'lab': ",
-         "127.0.0.1:" + std::to_string(server.port)},
+        {on_port(), "--printer=lab",
+         "tessaro: cannot print on the CUPS queue 'lab': ", "127.0.0.1:" + std::to_string(server.port)},
         {on_socket(), "--printer", "tessaro: cannot print on CUPS's default destination: ", server.socket_path},
     };
     for (const auto& c : cases) {
@@ -611,8 +611,9 @@ TEST_F(cups, job_whose_document_is_refused_is_cancelled)
     how.environment = {on_socket()};
     result r = run({input, "-3", "--printer=lab"}, how);
     EXPECT_EQ(r.exit_code(), 74) << shown(r);
-    EXPECT_EQ(last_message(r), "tessaro: the CUPS queue 'lab' did not take the whole printout: Request Entity Too "
-                               "Large; the job is cancelled\n");
+    EXPECT_EQ(last_message(r),
+              "tessaro: the CUPS queue 'lab' did not take the whole printout: Request Entity Too "
+              "Large; the job is cancelled\n");
     EXPECT_EQ(ended_job_states(server, "lab"), std::vector<ipp_jstate_t>{IPP_JSTATE_CANCELED});
     bytes got;
     EXPECT_FALSE(take_job(printer, got, 200)) << "a cancelled job reached the printer";

@@ -87,11 +87,17 @@ TEST_F(destinations, default_printer_must_be_a_character_device)
     } cases[] = {
         {"no printer at all", empty, 74, {"no printer found", "/dev/usb/lp0", hint}},
         // What an earlier print left where no printer was connected.
-        {"a regular file at /dev/lp0", regular_lp0, 74,
+        {"a regular file at /dev/lp0",
+         regular_lp0,
+         74,
          {"'/dev/lp0' is a regular file, not a printer device", "remove it with 'sudo rm /dev/lp0'", hint}},
-        {"a regular file at /dev/usb/lp0", regular_usb, 74,
+        {"a regular file at /dev/usb/lp0",
+         regular_usb,
+         74,
          {"'/dev/usb/lp0' is a regular file, not a printer device", "sudo rm /dev/usb/lp0"}},
-        {"/dev/lp0 with no port behind it", socket_lp0, 74,
+        {"/dev/lp0 with no port behind it",
+         socket_lp0,
+         74,
          {"cannot open the printer '/dev/lp0': " + std::string(std::strerror(ENXIO)), hint}},
         {"/dev/lp0 with no port behind it, a USB printer", socket_lp0_and_usb, 7, {}},
     };
@@ -141,8 +147,8 @@ TEST_F(destinations, missing_path_under_dev_is_no_device_and_never_created)
     };
     std::string name = "tessaro-test-" + std::to_string(getpid());
     std::string relative = std::filesystem::relative("/dev", dir).string();
-    for (const std::string& spelling : {"/dev/" + name, "//dev/./" + name, "/dev/" + name + "/lp0",
-                                        relative + "/" + name}) {
+    for (const std::string& spelling :
+         {"/dev/" + name, "//dev/./" + name, "/dev/" + name + "/lp0", relative + "/" + name}) {
         SCOPED_TRACE(spelling);
         result r = run({"ruled.txt", "-2", "--output=" + spelling});
         EXPECT_EQ(r.exit_code(), 74) << shown(r);
@@ -286,7 +292,8 @@ TEST_F(destinations, picture_maker_that_stops_reading_is_named)
     result r = run({"page.txt", "-3", "-d", "--preview=p.png"}, how);
     EXPECT_EQ(r.exit_code(), 74) << shown(r);
     EXPECT_TRUE(has(r.err, std::string("tessaro: the preview 'p.png' was not made: tessaro-view stopped reading the "
-                                       "stream (") + std::strerror(EPIPE) + ")\n"))
+                                       "stream (") +
+                               std::strerror(EPIPE) + ")\n"))
         << r.err;
 }
 
@@ -299,9 +306,10 @@ TEST_F(destinations, picture_that_stops_at_its_bound_is_a_warning_and_the_print_
     how.program = program_beside("head -c 1000 > /dev/null\necho picture > \"$4\"\n");
     result plain = run({"page.txt", "-3", "-d", "--output=whole.prn"});
     ASSERT_EQ(plain.exit_code(), 7) << shown(plain);
-    const std::string warning = "tessaro: warning: the preview 'p.png' shows the printout only up to where "
-                                "tessaro-view stops taking a stream (past 250 inches of paper or 64 MiB of stream; it "
-                                "names the place above)";
+    const std::string warning =
+        "tessaro: warning: the preview 'p.png' shows the printout only up to where "
+        "tessaro-view stops taking a stream (past 250 inches of paper or 64 MiB of stream; it "
+        "names the place above)";
 
     result beside = run({"page.txt", "-3", "-d", "--output=out.prn", "--preview=p.png"}, how);
     EXPECT_EQ(beside.exit_code(), 7) << shown(beside);
@@ -323,7 +331,8 @@ TEST_F(destinations, preview_resolution_is_judged_per_format_and_named_as_typed)
     launch how;
     how.program = program_beside("cat > /dev/null\n");
     auto past_a_page = [](const char* dpi) {
-        return std::string("tessaro: '--preview-dpi=") + dpi + "' is finer than a PDF page of the 13.6-inch "
+        return std::string("tessaro: '--preview-dpi=") + dpi +
+               "' is finer than a PDF page of the 13.6-inch "
                "carriage can be drawn: a .pdf preview takes 30 to 1315 dots per inch here (a .png up to 1440); "
                "see 'tessaro --help'\n";
     };
@@ -350,8 +359,9 @@ TEST_F(destinations, preview_resolution_is_judged_per_format_and_named_as_typed)
     how.program = program_beside("cat > /dev/null\necho 'tessaro-view: ... --dpi=287 or lower fits' >&2\nexit 74\n");
     result r = run({"page.txt", "-2", "--preview=p.pdf", "--preview-dpi=1000"}, how);
     EXPECT_EQ(r.exit_code(), 74) << shown(r);
-    EXPECT_TRUE(has(r.err, "tessaro: the preview 'p.pdf' was not made (tessaro-view ended with 74); where "
-                           "tessaro-view names a --dpi=N that fits, give --preview-dpi=N\n"))
+    EXPECT_TRUE(has(r.err,
+                    "tessaro: the preview 'p.pdf' was not made (tessaro-view ended with 74); where "
+                    "tessaro-view names a --dpi=N that fits, give --preview-dpi=N\n"))
         << r.err;
 }
 
@@ -370,13 +380,25 @@ TEST_F(destinations, closing_line_says_where_the_bands_went)
         std::string closing;
     } cases[] = {
         {"to a file", {"--output=out.prn"}, "", "tessaro: printed 4 bands (" + whole_size + " bytes) to 'out.prn'"},
-        {"to standard output", {"--output=-"}, "", "tessaro: printed 4 bands (" + whole_size + " bytes) to standard output"},
-        {"to the preview alone", {"--preview=p.png"}, "", "tessaro: printed 4 bands (" + whole_size + " bytes) to the preview 'p.png'"},
-        {"to a file and the preview", {"--output=out.prn", "--preview=p.png"}, "",
+        {"to standard output",
+         {"--output=-"},
+         "",
+         "tessaro: printed 4 bands (" + whole_size + " bytes) to standard output"},
+        {"to the preview alone",
+         {"--preview=p.png"},
+         "",
+         "tessaro: printed 4 bands (" + whole_size + " bytes) to the preview 'p.png'"},
+        {"to a file and the preview",
+         {"--output=out.prn", "--preview=p.png"},
+         "",
          "tessaro: printed 4 bands (" + whole_size + " bytes) to 'out.prn' and the preview 'p.png'"},
-        {"stopped with Escape", {"--output=out.prn"}, "\033",
+        {"stopped with Escape",
+         {"--output=out.prn"},
+         "\033",
          "tessaro: stopped with Escape after band 1 of 4; 1 band (541 bytes) went to 'out.prn'"},
-        {"stopped with Escape after a key", {"--output=out.prn"}, "a\033",
+        {"stopped with Escape after a key",
+         {"--output=out.prn"},
+         "a\033",
          "tessaro: stopped with Escape after band 2 of 4; 2 bands (1079 bytes) went to 'out.prn'"},
     };
     for (const auto& c : cases) {

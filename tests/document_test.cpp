@@ -75,9 +75,10 @@ TEST_F(documents, absolute_paths_name_the_file_before_and_after_options)
     const std::string absolute = path("box.txt");
     ASSERT_EQ(absolute[0], '/');
     bytes want = print_of({"box.txt", "-5", "-d", "-c3"});
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{absolute, "-5", "-d", "-c3"}, {"-5", "-d", "-c3", absolute},
-          {"/5", absolute, "/d", "/c3"}, {"/d", "/c3", "5", absolute}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{absolute, "-5", "-d", "-c3"},
+                                                 {"-5", "-d", "-c3", absolute},
+                                                 {"/5", absolute, "/d", "/c3"},
+                                                 {"/d", "/c3", "5", absolute}}) {
         SCOPED_TRACE(joined(args));
         EXPECT_STREAM(want, print_of(args));
     }
@@ -266,11 +267,14 @@ TEST_F(documents, pages_the_document_does_not_have_are_left_out_with_a_warning)
         bytes want;
         std::string err;
     } cases[] = {
-        {{"doc.txt", "-2", "--pages=2,5-7"}, second,
+        {{"doc.txt", "-2", "--pages=2,5-7"},
+         second,
          "tessaro: warning: 'doc.txt' has 3 pages of 75 rows; pages 5-7, which --pages asks for, are not in it\n"},
-        {{"doc.txt", "-2", "--pages=2,4-"}, second,
+        {{"doc.txt", "-2", "--pages=2,4-"},
+         second,
          "tessaro: warning: 'doc.txt' has 3 pages of 75 rows; pages 4-, which --pages asks for, are not in it\n"},
-        {{"doc.txt", "-5", "--pages=8-9"}, "",
+        {{"doc.txt", "-5", "--pages=8-9"},
+         "",
          "tessaro: warning: 'doc.txt' has 8 pages of 24 rows; page 9, which --pages asks for, is not in it\n"},
     };
     for (auto& c : cases) {
@@ -287,15 +291,17 @@ TEST_F(documents, pages_the_document_does_not_have_are_left_out_with_a_warning)
     // The same said at the end of a pipe, which cannot be read twice.
     std::string err;
     EXPECT_STREAM(second, print_of({"-", "-2", "--pages=2,5-7"}, with_input(numbered_rows(170)), &err));
-    EXPECT_EQ(err, "tessaro: warning: standard input has 3 pages of 75 rows; pages 5-7, which --pages asks for, "
-                   "are not in it\n");
+    EXPECT_EQ(err,
+              "tessaro: warning: standard input has 3 pages of 75 rows; pages 5-7, which --pages asks for, "
+              "are not in it\n");
 }
 
 TEST_F(documents, a_run_that_prints_nothing_opens_nothing_and_shows_no_notice)
 {
     const std::string doc = numbered_rows(170);  // three pages of 75 rows
     const std::string bad_first_page = "\xE2\x95\x90\xC4\n\xE2\x95\x90\n";
-    const std::string past = "has 3 pages of 75 rows; page 9, which --pages asks for, is not in it; nothing is printed\n";
+    const std::string past =
+        "has 3 pages of 75 rows; page 9, which --pages asks for, is not in it; nothing is printed\n";
     put("doc.txt", doc);
     struct {
         const char* name;
@@ -306,7 +312,10 @@ TEST_F(documents, a_run_that_prints_nothing_opens_nothing_and_shows_no_notice)
     } cases[] = {
         {"no page of a file", {"doc.txt", "--pages=9"}, {}, 64, "tessaro: 'doc.txt' " + past},
         {"no page of a pipe", {"-", "--pages=9"}, with_input(doc), 64, "tessaro: standard input " + past},
-        {"the first page of a pipe refused", {"-", "--utf8", "--strict", "--pages=all"}, with_input(bad_first_page), 65,
+        {"the first page of a pipe refused",
+         {"-", "--utf8", "--strict", "--pages=all"},
+         with_input(bad_first_page),
+         65,
          "tessaro: standard input is not valid UTF-8 at line 1, column 2 (byte 0xC4); the printout stops before "
          "page 1\n"},
     };
@@ -376,8 +385,9 @@ TEST_F(documents, strict_judges_the_pages_that_are_printed)
     // A pipe is judged as it is printed: the pages before the bad one are out.
     result piped = run({"-", "-2", "--utf8", "--strict", "--pages=all", "--output=out.prn"}, with_input(text));
     EXPECT_EQ(piped.exit_code(), 65) << shown(piped);
-    EXPECT_EQ(piped.err, "tessaro: standard input is not valid UTF-8 at line 156, column 2 (byte 0xC4); the "
-                         "printout stops before page 3\n");
+    EXPECT_EQ(piped.err,
+              "tessaro: standard input is not valid UTF-8 at line 156, column 2 (byte 0xC4); the "
+              "printout stops before page 3\n");
     EXPECT_STREAM(first_two, contents("out.prn"));
 }
 
@@ -395,26 +405,43 @@ TEST_F(documents, the_warning_for_text_left_out_names_the_pages_and_characters)
         launch how;
         std::string err;
     } cases[] = {
-        {"76 rows", repeat(rule_row, 76), {"page.txt", "-2"}, {},
+        {"76 rows",
+         repeat(rule_row, 76),
+         {"page.txt", "-2"},
+         {},
          "tessaro: warning: 'page.txt' has 2 pages of 75 rows; only its first 6000 characters are printed; "
          "--pages=all prints them all\n"},
         // 6000 bytes reach 74 rows and 6 characters of the 75th.
-        {"CR LF rows of 79: fewer characters than the page holds", repeat(row_79, 80), {"page.txt", "-2"}, {},
+        {"CR LF rows of 79: fewer characters than the page holds",
+         repeat(row_79, 80),
+         {"page.txt", "-2"},
+         {},
          "tessaro: warning: 'page.txt' has 2 pages of 75 rows; only its first 5926 characters are printed; "
          "--pages=all prints them all\n"},
-        {"75 rows that 6000 bytes do not reach", repeat(row_79, 75), {"page.txt", "-2"}, {},
+        {"75 rows that 6000 bytes do not reach",
+         repeat(row_79, 75),
+         {"page.txt", "-2"},
+         {},
          "tessaro: warning: 'page.txt' has 2 pages of 75 rows; only its first 5926 characters are printed; "
          "--pages=all prints them all\n"},
         {"6000 box characters and one LF lose nothing", std::string(6000, '\xC4') + "\n", {"page.txt", "-2"}, {}, ""},
         {"only letters after the page lose nothing to be seen", letters, {"page.txt", "-2"}, {}, ""},
         {"NUL bytes only lose no text", "", {"/dev/zero", "-2"}, {}, ""},
-        {"sideways, 30 rows", repeat(rule_row, 30), {"page.txt", "-5"}, {},
+        {"sideways, 30 rows",
+         repeat(rule_row, 30),
+         {"page.txt", "-5"},
+         {},
          "tessaro: warning: 'page.txt' has 2 pages of 24 rows; only its first 1920 characters are printed; "
          "--pages=all prints them all\n"},
-        {"a pipe: what was read shows more", "", {"-", "-2"}, with_input(repeat(rule_row, 76)),
+        {"a pipe: what was read shows more",
+         "",
+         {"-", "-2"},
+         with_input(repeat(rule_row, 76)),
          "tessaro: warning: standard input goes on past the 6000 characters that are printed; --pages=all "
          "prints every page\n"},
-        {"a pipe: only blanks were read past the page", "", {"-", "-2"},
+        {"a pipe: only blanks were read past the page",
+         "",
+         {"-", "-2"},
          with_input(std::string(6000, '\xC4') + std::string(50, '\n') + "\xC4"),
          "tessaro: warning: standard input may go on past the 6000 characters that are printed (only the first "
          "6000 bytes of its text are laid out); --pages=all prints every page\n"},
@@ -441,8 +468,8 @@ TEST_F(documents, ansi_art_prints_as_the_screen_shows_it)
     } cases[] = {
         {"colours", e + "[0;1;33;44m\xC9\xCD\xBB" + e + "[0m\r\n" + e + "[31m\xC8\xCD\xBC\r\n",
          "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n"},
-        {"moves forward, up, down and back", "\xDB" + e + "[5C\xDB\r\n\r\n" + e + "[2A" + e + "[3C\xB1" + e + "[B" +
-             e + "[2D\xB2\r\n",
+        {"moves forward, up, down and back",
+         "\xDB" + e + "[5C\xDB\r\n\r\n" + e + "[2A" + e + "[3C\xB1" + e + "[B" + e + "[2D\xB2\r\n",
          "\xDB  \xB1  \xDB\r\n  \xB2\r\n"},
         {"positions, save and restore", e + "[2J" + e + "[3;4H\xDB" + e + "[s" + e + "[1;1f\xDC" + e + "[u\xDF",
          "\xDC\r\n\r\n   \xDB\xDF"},
@@ -453,11 +480,12 @@ TEST_F(documents, ansi_art_prints_as_the_screen_shows_it)
         {"NUL is a blank cell (DB 00 DC)", std::string("\xDB\0\xDC", 3), "\xDB \xDC"},
         {"a row of NUL alone (DB 0D 0A 00 0D 0A DB 0D 0A)", std::string("\xDB\r\n\0\r\n\xDB\r\n", 9),
          "\xDB\r\n\r\n\xDB\r\n"},
-        {"LF line ends begin every row at column 0", "\xC9\xCD\xBB\n\xC8\xCD\xBC\n", "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n"},
+        {"LF line ends begin every row at column 0", "\xC9\xCD\xBB\n\xC8\xCD\xBC\n",
+         "\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n"},
         {"SAUCE and its comments with no SUB before them", small_box + sauce_comments(1) + sauce_record(80, 1),
          small_box},
-        {"a BBS menu's colour codes and a hyperlink", "|09\xBA|15 |#3\xDB@X1F\xDB@0E@\xBA|00\r\n" + e +
-             "]8;;http://x.example/" + e + "\\\xDB" + e + "]8;;\x07\r\n",
+        {"a BBS menu's colour codes and a hyperlink",
+         "|09\xBA|15 |#3\xDB@X1F\xDB@0E@\xBA|00\r\n" + e + "]8;;http://x.example/" + e + "\\\xDB" + e + "]8;;\x07\r\n",
          "\xBA \xDB\xDB\xBA\r\n\xDB\r\n"},
     };
     const std::vector<std::vector<std::string>> option_sets = {{"-2"}, {"-5", "-c5"}, {"-4", "--pages=all"}};

@@ -405,10 +405,8 @@ constexpr uid_t nobody = 65534;
 // execve, so that the parent learns of every failure before the program runs.
 enum start_stage { capture_files, become_nobody, enter_folder, private_dev, exec_program };
 const char* const stage_text[] = {
-    "cannot open the capture files",
-    "cannot switch to the user nobody (uid 65534)",
-    "cannot enter the test folder",
-    no_private_dev,
+    "cannot open the capture files", "cannot switch to the user nobody (uid 65534)",
+    "cannot enter the test folder",  no_private_dev,
     "cannot start the program",
 };
 

@@ -19,10 +19,10 @@
 
 #include "stream_helpers.h"
 
-extern std::string tessaro;     // the program under test (--tessaro=PATH)
-extern std::string alloc_shim;  // the library whose malloc refuses the page block (--alloc-shim=PATH)
-extern std::string examples;    // the folder of the example files (--examples=PATH)
-extern std::string no_libcups;  // the library that hides libcups from the program (--no-libcups=PATH)
+extern std::string tessaro;       // the program under test (--tessaro=PATH)
+extern std::string alloc_shim;    // the library whose malloc refuses the page block (--alloc-shim=PATH)
+extern std::string examples;      // the folder of the example files (--examples=PATH)
+extern std::string no_libcups;    // the library that hides libcups from the program (--no-libcups=PATH)
 extern std::string signal_watch;  // the library that notes the signal dispositions set (--signal-watch=PATH)
 extern std::string printer_shim;  // the library that makes /dev/null a USB printer (--printer-shim=PATH)
 
@@ -77,13 +77,13 @@ struct result {
 std::string take_closing_line(std::string& err);
 
 struct launch {
-    std::string keys;          // standard input: these bytes on a pipe, then its end
-    const char* locale = "C";  // LC_ALL
-    std::string preload;       // LD_PRELOAD
-    int out_fd = -1;           // standard output: this descriptor instead of a capture file
-    int in_fd = -1;            // standard input: this descriptor instead of the pipe of `keys`
-    bool unprivileged = false; // when the tests run as root: as the user nobody
-    bool new_session = false;  // in a session of its own, without a controlling terminal
+    std::string keys;           // standard input: these bytes on a pipe, then its end
+    const char* locale = "C";   // LC_ALL
+    std::string preload;        // LD_PRELOAD
+    int out_fd = -1;            // standard output: this descriptor instead of a capture file
+    int in_fd = -1;             // standard input: this descriptor instead of the pipe of `keys`
+    bool unprivileged = false;  // when the tests run as root: as the user nobody
+    bool new_session = false;   // in a session of its own, without a controlling terminal
     // More of the environment: NAME=value settings, each in place of the
     // test's own NAME, and the test's variables that the run goes without,
     // by how they begin ("LPDEST=" for one, "CUPS_" for a family).
@@ -189,14 +189,14 @@ protected:
 // A run whose standard input and error are a pseudo-terminal and whose
 // standard output is a pipe.
 struct terminal_run {
-    pid_t pid = -1;      // the process started on the terminal
-    pid_t program = -1;  // the program: pid itself, or the job that it started
-    int terminal = -1;   // the side that a user types into
-    int stream = -1;     // read end of the pipe on the program's standard output
-    int job_report = -1; // as_job: the program's status comes on this pipe
-    int job_control = -1; // as_job: what the shell is to do (fg, bg), on this pipe
-    bool ended = false;  // the program's status was collected
-    termios before{};    // the terminal's settings before the program ran
+    pid_t pid = -1;        // the process started on the terminal
+    pid_t program = -1;    // the program: pid itself, or the job that it started
+    int terminal = -1;     // the side that a user types into
+    int stream = -1;       // read end of the pipe on the program's standard output
+    int job_report = -1;   // as_job: the program's status comes on this pipe
+    int job_control = -1;  // as_job: what the shell is to do (fg, bg), on this pipe
+    bool ended = false;    // the program's status was collected
+    termios before{};      // the terminal's settings before the program ran
 };
 
 struct terminal_launch {
@@ -211,8 +211,8 @@ struct terminal_launch {
     // terminal stays the controlling one; else the terminal itself.
     bool input_on_pipe = false;
     std::string input;
-    bool in_background = false;  // as_job, but started with '&': the shell keeps the foreground
-    std::vector<int> ignored;    // signals that the program starts with ignored, as nohup does
+    bool in_background = false;            // as_job, but started with '&': the shell keeps the foreground
+    std::vector<int> ignored;              // signals that the program starts with ignored, as nohup does
     std::vector<std::string> environment;  // as in launch
     // In a session of its own (as under setsid): the terminal stays on
     // standard input and error, but is not the program's controlling one.

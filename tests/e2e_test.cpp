@@ -91,10 +91,12 @@ TEST_F(e2e, options_that_set_nothing_are_passed_over_with_a_warning)
         std::vector<std::string> options;
         std::string warning;  // "": none
     } cases[] = {
-        {{"-9"}, "tessaro: warning: '-9' is no option and was passed over; the sizes are -1 to -5, see "
-                 "'tessaro --help'\n"},
-        {{"/0", "-x", "7"}, "tessaro: warning: '/0' is no option and was passed over (and 2 more such options); the "
-                            "sizes are -1 to -5, see 'tessaro --help'\n"},
+        {{"-9"},
+         "tessaro: warning: '-9' is no option and was passed over; the sizes are -1 to -5, see "
+         "'tessaro --help'\n"},
+        {{"/0", "-x", "7"},
+         "tessaro: warning: '/0' is no option and was passed over (and 2 more such options); the "
+         "sizes are -1 to -5, see 'tessaro --help'\n"},
         {{"-3", "/d", "-c4", "-M", "3"}, ""},
     };
     for (const auto& c : cases) {
@@ -154,12 +156,15 @@ TEST_F(e2e, print_to_file_writes_the_whole_stream)
         bytes want;
     } cases[] = {
         {"size 2", {"-2"}, ruled_band(13) + empty_band(10, 530) + page_end()},
-        {"size 2 double strike", {"-2", "-d"},
+        {"size 2 double strike",
+         {"-2", "-d"},
          ruled_band(13) + ruled_band(13) + empty_band(10, 530) + empty_band(13, 530) + page_end()},
-        {"size 1", {"/1"},
+        {"size 1",
+         {"/1"},
          band_header(13, 500) + zeros(158) + cols({8, 8, 8, 8}) + zeros(338) + empty_band(10, 500) + page_end()},
         {"size 3", {"3"}, upper_8 + lower_8 + empty_band(10, 640) + empty_band(10, 640) + page_end()},
-        {"size 2 on the 8-inch line", {"-2", "--carriage=8"},
+        {"size 2 on the 8-inch line",
+         {"-2", "--carriage=8"},
          band_header(13, 480) + zeros(80) + cols({8, 8, 8, 8, 8}) + zeros(395) + empty_band(10, 480) + page_end()},
     };
     for (const auto& c : cases) {
@@ -286,9 +291,9 @@ TEST_F(e2e, utf8_locale_gets_the_box_characters_as_utf8)
     if (!make_locale(dir, "en_US", "IBM437"))
         GTEST_SKIP() << "cannot make the locale en_US.IBM437 (localedef, Debian package locales)";
     put("ruled.txt", "\xC4\r\n");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
-                                                 std::vector<std::string>{"missing.txt"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
+          std::vector<std::string>{"missing.txt"}}) {
         SCOPED_TRACE(joined(args));
         result plain = run(args, in_code_page_437(dir));
         launch how = with_locale("C.UTF-8");
@@ -328,9 +333,9 @@ TEST_F(e2e, other_locales_get_the_box_characters_in_their_own_set)
         std::string name = std::string(c.source) + "." + c.charmap;
         if (!make_locale(dir, c.source, c.charmap))
             GTEST_SKIP() << "cannot make the locale " << name << " (localedef, Debian package locales)";
-        for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                     std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
-                                                     std::vector<std::string>{"missing.txt"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{}, std::vector<std::string>{"ruled.txt", "-2", "--output=out.prn"},
+              std::vector<std::string>{"missing.txt"}}) {
             SCOPED_TRACE(joined(args));
             result plain = run(args, in_code_page_437(dir));
             launch how = with_locale(name.c_str());
@@ -457,15 +462,20 @@ TEST_F(e2e, utf8_bad_bytes_are_named_and_refused_under_strict)
 {
     // Heavy and rounded lines print as double and single ones; the code page
     // 437 byte in the second line is no UTF-8.
-    put("mixed.txt", "\xE2\x94\x8F\xE2\x94\x81\n\xE2\x95\xB0" "ab\xC4\n");
-    put("twin.txt", "\xC9\xCD\n\xC0" "ab?\n");
+    put("mixed.txt",
+        "\xE2\x94\x8F\xE2\x94\x81\n\xE2\x95\xB0"
+        "ab\xC4\n");
+    put("twin.txt",
+        "\xC9\xCD\n\xC0"
+        "ab?\n");
     put("arrow.txt", "\xE2\x94\x80\xE2\x86\x92\n");
     put("arrows.txt", "\xE2\x94\x80\xE2\x86\x92\xE2\x86\x90\n");
     result plain = run({"twin.txt", "-2", "--output=twin.prn"});
     result warned = run({"mixed.txt", "-2", "--utf8", "--output=mixed.prn"});
     EXPECT_EQ(warned.exit_code(), 7) << shown(warned);
-    EXPECT_EQ(warned.err, "tessaro: warning: 'mixed.txt' is not valid UTF-8 at line 2, column 4 (byte 0xC4); "
-                          "such bytes print as blank space\n");
+    EXPECT_EQ(warned.err,
+              "tessaro: warning: 'mixed.txt' is not valid UTF-8 at line 2, column 4 (byte 0xC4); "
+              "such bytes print as blank space\n");
     EXPECT_STREAM(contents("twin.prn"), contents("mixed.prn"));
 
     struct {
@@ -509,13 +519,22 @@ TEST_F(e2e, input_that_does_not_open_or_read_prints_nothing)
         {"missing file", {"missing.txt", "-2", "--output=out.prn"}, file_not_found, missing, {}},
         {"one argument is the file name", {"-3"}, file_not_found, taken_as_name("-3"), {}},
         {"-h alone", {"-h"}, file_not_found, taken_as_name("-h"), {}},
-        {"only options: the first is the file name", {"-2", "-d", "--output=out.prn"}, file_not_found,
-         taken_as_name("-2"), {}},
+        {"only options: the first is the file name",
+         {"-2", "-d", "--output=out.prn"},
+         file_not_found,
+         taken_as_name("-2"),
+         {}},
         {"texts on stderr beside --output=-", {"missing.txt", "--output=-"}, "", file_not_found + missing, {}},
         {"a folder", {"folder", "-2", "--output=out.prn"}, "", "", {"folder", std::strerror(EISDIR)}},
-        {"a folder, its pages", {"folder", "-2", "--pages=all", "--output=out.prn"}, "", "",
+        {"a folder, its pages",
+         {"folder", "-2", "--pages=all", "--output=out.prn"},
+         "",
+         "",
          {"folder", std::strerror(EISDIR)}},
-        {"a folder, drawn as ANSI art", {"folder", "-2", "--ansi", "--output=out.prn"}, "", "",
+        {"a folder, drawn as ANSI art",
+         {"folder", "-2", "--ansi", "--output=out.prn"},
+         "",
+         "",
          {"folder", std::strerror(EISDIR)}},
     };
     for (const auto& c : cases) {
@@ -719,8 +738,7 @@ TEST_F(e2e_terminal, signal_waits_for_a_stalled_band_and_a_second_one_ends_at_on
         int capacity = fcntl(t.stream, F_GETPIPE_SZ);
         int waiting = 0;
         int before = -1;
-        for (int waited = 0; waited < deadline_ms && (waiting < capacity - 4096 || waiting != before);
-             waited += 50) {
+        for (int waited = 0; waited < deadline_ms && (waiting < capacity - 4096 || waiting != before); waited += 50) {
             before = waiting;
             usleep(50000);
             ASSERT_EQ(ioctl(t.stream, FIONREAD, &waiting), 0) << std::strerror(errno);

@@ -71,5 +71,6 @@ TEST(help_text, man_page_and_readme_name_the_codes_that_print)
         for (const char* part : {"0xB0 to 0xDF", "0x5F", "0xE8", "blank space"})
             EXPECT_NE(text.find(part), std::string::npos) << part << " is not said in:\n" << text.substr(0, 400);
     }
-    EXPECT_NE(readme_text.str().find("`\xE2\x96\xA0` 0xFE"), std::string::npos) << "the README does not say that \xE2\x96\xA0 prints blank";
+    EXPECT_NE(readme_text.str().find("`\xE2\x96\xA0` 0xFE"), std::string::npos)
+        << "the README does not say that \xE2\x96\xA0 prints blank";
 }

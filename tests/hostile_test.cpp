@@ -55,8 +55,8 @@ class hostile : public e2e {
 protected:
     // Prints in.txt holding `text` at size 2 into out.prn with `options`: a
     // whole print (exit code 7) with the messages `err` and the stream `want`.
-    void expect_print_of_text(const std::string& text, const std::vector<std::string>& options,
-                              const std::string& err, const bytes& want)
+    void expect_print_of_text(const std::string& text, const std::vector<std::string>& options, const std::string& err,
+                              const bytes& want)
     {
         put("in.txt", text);
         std::vector<std::string> args{"in.txt", "-2", "--output=out.prn"};
@@ -93,9 +93,15 @@ TEST_F(hostile, files_the_user_may_not_use_are_refused)
         std::string out;
         std::string err;
     } cases[] = {
-        {"input without read permission", {"locked.txt", "-2", "--output=out.prn"}, 13, file_not_found,
+        {"input without read permission",
+         {"locked.txt", "-2", "--output=out.prn"},
+         13,
+         file_not_found,
          std::string("tessaro: cannot open 'locked.txt': ") + std::strerror(EACCES) + "\n"},
-        {"a read-only destination", {"page.txt", "-2", "--output=locked.prn"}, 74, "",
+        {"a read-only destination",
+         {"page.txt", "-2", "--output=locked.prn"},
+         74,
+         "",
          std::string("tessaro: cannot open 'locked.prn': ") + std::strerror(EACCES) + "\n"},
     };
     for (const auto& c : cases) {
@@ -149,7 +155,8 @@ TEST_F(hostile, text_after_a_nul_byte_is_left_out_with_a_warning)
     const std::string before = std::string("\xC4\r\n") + '\0';
     bytes want = print_of_text(before, {"-2"});
     EXPECT_EQ(want, ruled_band(13) + page_end());
-    std::string warning = "tessaro: warning: 'in.txt' holds a NUL byte, which ends the text; what follows it is not printed\n";
+    std::string warning =
+        "tessaro: warning: 'in.txt' holds a NUL byte, which ends the text; what follows it is not printed\n";
     struct {
         const char* name;
         std::string text;
@@ -211,8 +218,9 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
 {
     bytes page = print_of_text(full_page, {"-2"});
     // A FIFO cannot be read twice: the bytes read tell what is left out.
-    const std::string goes_on = "tessaro: warning: 'endless' goes on past the 6000 characters that are printed; "
-                                "--pages=all prints every page\n";
+    const std::string goes_on =
+        "tessaro: warning: 'endless' goes on past the 6000 characters that are printed; "
+        "--pages=all prints every page\n";
     struct {
         const char* name;
         std::string chunk;  // written over and over
@@ -225,8 +233,11 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         // Reading stops once no later page is selected: the first 6001 bytes
         // are read ahead, then what fills the page.
         {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1"}, 6001, ""},
-        {"UTF-8, the first page of a whole document", repeat("\xE2\x94\xBC", 1365), {"--utf8", "--pages=-1"},
-         6000 * 3, ""},
+        {"UTF-8, the first page of a whole document",
+         repeat("\xE2\x94\xBC", 1365),
+         {"--utf8", "--pages=-1"},
+         6000 * 3,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +301,8 @@ TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
         // The bands of the first page out (its page end waits in the
         // collector), or a moment of reading CRs.
         for (int waited = 0; waited < deadline_ms / 2; waited += 10) {
-            if (c.printed.empty() ? waited >= 300 : exists("out.prn") && contents("out.prn").size() + 3 >= c.printed.size())
+            if (c.printed.empty() ? waited >= 300
+                                  : exists("out.prn") && contents("out.prn").size() + 3 >= c.printed.size())
                 break;
             usleep(10000);
         }
@@ -327,9 +339,10 @@ TEST_F(hostile, ansi_art_that_never_scrolls_is_read_up_to_its_bound)
     close(fd);
 
     EXPECT_EQ(r.exit_code(), 7) << shown(r);
-    EXPECT_EQ(r.err, "tessaro: warning: 'endless' drew less than a page in its first 16 MiB under --ansi (its rows "
-                     "never scroll off the screen): the screen is printed as it stands there, and the rest is not "
-                     "read; --pages reads on\n");
+    EXPECT_EQ(r.err,
+              "tessaro: warning: 'endless' drew less than a page in its first 16 MiB under --ansi (its rows "
+              "never scroll off the screen): the screen is printed as it stands there, and the rest is not "
+              "read; --pages reads on\n");
     EXPECT_STREAM(ruled_band(13) + page_end(), contents("out.prn"));
     std::size_t taken = written - static_cast<std::size_t>(left);
     EXPECT_GE(taken, std::size_t{16} << 20);
@@ -355,10 +368,14 @@ TEST_F(hostile, names_with_blanks_dashes_and_other_bytes_are_file_names)
         // Among options it is an option; the first argument names the file then.
         {"a leading '-' among options is an option", {"-2", "-x.txt", "--output=out.prn"}, nullptr, ""},
         {"bytes that are not UTF-8 in the name", {dos_name, "-2", "--output=out.prn"}, "out.prn", ""},
-        {"bytes that are not UTF-8 in the destination's name", {dos_name, "-2", "--output=\xFF\xFE.prn"},
-         "\xFF\xFE.prn", ""},
+        {"bytes that are not UTF-8 in the destination's name",
+         {dos_name, "-2", "--output=\xFF\xFE.prn"},
+         "\xFF\xFE.prn",
+         ""},
         // The warning names the file with its own bytes.
-        {"a name and content not UTF-8, with --utf8", {dos_name, "-2", "--utf8", "--output=out.prn"}, "out.prn",
+        {"a name and content not UTF-8, with --utf8",
+         {dos_name, "-2", "--utf8", "--output=out.prn"},
+         "out.prn",
          "tessaro: warning: '" + dos_name +
              "' is not valid UTF-8 at line 1, column 1 (byte 0xC9); such bytes print as blank space\n"},
     };
@@ -700,21 +717,43 @@ TEST_F(hostile, command_lines_no_person_types_give_the_documented_result)
     } cases[] = {
         {"5000 times -d", many_d, 7, {"box.txt", "-2", "-d"}, ""},
         {"5000 names before the file's", many_names, 7, {"box.txt", "-2"}, ""},
-        {"5000 unknown letters", many_letters, 7, {"box.txt", "-2"}, "'-x' is no option and was passed over (and 4999 more"},
+        {"5000 unknown letters",
+         many_letters,
+         7,
+         {"box.txt", "-2"},
+         "'-x' is no option and was passed over (and 4999 more"},
         {"a 100 KB option beginning -2", {"box.txt", "-2" + long_text, "--output=out.prn"}, 7, {"box.txt", "-2"}, ""},
-        {"a 100 KB file name", {long_text, "-2", "--output=out.prn"}, 13, {},
+        {"a 100 KB file name",
+         {long_text, "-2", "--output=out.prn"},
+         13,
+         {},
          "tessaro: cannot open '" + long_text + "': " + std::strerror(ENAMETOOLONG) + "\n"},
-        {"a 100 KB destination", {"box.txt", "-2", "--output=" + long_text}, 74, {},
+        {"a 100 KB destination",
+         {"box.txt", "-2", "--output=" + long_text},
+         74,
+         {},
          "tessaro: cannot open '" + long_text + "': " + std::strerror(ENAMETOOLONG) + "\n"},
         {"a 100 KB unknown option", {"box.txt", "--" + long_text}, 64, {}, "'--" + long_text + "'"},
-        {"-c with 10,000 digits", {"box.txt", "-5", "-c" + ten_thousand_ones, "--output=out.prn"}, 7,
-         {"box.txt", "-5", "-c38"}, ""},
-        {"-c with 9,999 zeros and a 7", {"box.txt", "-5", "-c" + std::string(9999, '0') + "7", "--output=out.prn"}, 7,
-         {"box.txt", "-5", "-c7"}, ""},
-        {"an empty argument before the file's name", {"", "box.txt", "-2", "--output=out.prn"}, 7, {"box.txt", "-2"},
+        {"-c with 10,000 digits",
+         {"box.txt", "-5", "-c" + ten_thousand_ones, "--output=out.prn"},
+         7,
+         {"box.txt", "-5", "-c38"},
+         ""},
+        {"-c with 9,999 zeros and a 7",
+         {"box.txt", "-5", "-c" + std::string(9999, '0') + "7", "--output=out.prn"},
+         7,
+         {"box.txt", "-5", "-c7"},
+         ""},
+        {"an empty argument before the file's name",
+         {"", "box.txt", "-2", "--output=out.prn"},
+         7,
+         {"box.txt", "-2"},
          ""},
         // The last argument that is no option names the file: here the empty one.
-        {"an empty argument last", {"box.txt", "-2", "--output=out.prn", ""}, 13, {},
+        {"an empty argument last",
+         {"box.txt", "-2", "--output=out.prn", ""},
+         13,
+         {},
          std::string("tessaro: cannot open '': ") + std::strerror(ENOENT) + "\n"},
         {"only an empty argument", {""}, 13, {}, std::string("tessaro: cannot open '': ") + std::strerror(ENOENT)},
         {"--OUTPUT: the names are lower case", {"box.txt", "--OUTPUT=out.prn"}, 64, {}, "'--OUTPUT=out.prn'"},

@@ -51,4 +51,3 @@ std::set<std::string> man_page_options(const std::string& options_section)
     }
     return option_names(tagged, std::regex("^>"));
 }
-

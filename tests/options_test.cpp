@@ -80,7 +80,7 @@ TEST(parse_options, command_lines)
         {{"a.txt", "b.txt", "-2"}, {2, 2, 0, 0, 0}},  // the last name wins
         {{"-D", "-C7", "-M", "x"}, {4, 3, 1, 1, 7}},
         {{"/d", "/4", "x"}, {3, 4, 0, 1, 0}},
-        {{"5", "x"}, {2, 5, 0, 0, 0}},   // a bare digit is an option
+        {{"5", "x"}, {2, 5, 0, 0, 0}},  // a bare digit is an option
         {{"7", "0", "x"}, {3, 3, 0, 0, 0}},
         {{"12", "-1"}, {1, 1, 0, 0, 0}},  // two digits make a file name
         {{"m", "-2"}, {1, 2, 0, 0, 0}},
@@ -131,7 +131,7 @@ TEST(parse_options, lone_dash_names_standard_input)
         {{"-d", "-", "-5"}, {2, 5, 0, 1, 0}},
         {{"x.txt", "-"}, {2, 3, 0, 0, 0}},  // the last name wins
         {{"-", "x.txt"}, {2, 3, 0, 0, 0}},
-        {{"--", "-2"}, {1, 2, 0, 0, 0}},    // "--" stays an option
+        {{"--", "-2"}, {1, 2, 0, 0, 0}},  // "--" stays an option
     });
 }
 

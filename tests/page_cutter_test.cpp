@@ -53,21 +53,25 @@ TEST(page_cutter, cuts_the_layout_into_pages_of_whole_rows)
         std::vector<std::string> pages;  // of 2 rows each
     } cases[] = {
         {"one short page", a + "\r\n\xFF", {row(a) + "\xFF"}},
-        {"five rows: two full pages and a last one", a + "\n" + b + "\n" + a + "\n" + b + "\n" + a + "\xFF",
+        {"five rows: two full pages and a last one",
+         a + "\n" + b + "\n" + a + "\n" + b + "\n" + a + "\xFF",
          {row(a) + row(b), row(a) + row(b), a + "\xFF"}},
-        {"a text that ends with a full page has no page after it", a + "\n" + b + "\n",
-         {row(a) + row(b)}},
-        {"the end-of-file byte after a full page is a page of its own", a + "\n" + b + "\n\xFF",
+        {"a text that ends with a full page has no page after it", a + "\n" + b + "\n", {row(a) + row(b)}},
+        {"the end-of-file byte after a full page is a page of its own",
+         a + "\n" + b + "\n\xFF",
          {row(a) + row(b), "\xFF"}},
         {"an empty text is one empty page", std::string(1, '\0'), {""}},
-        {"a NUL ends the text; no end-of-file byte follows it", a + "\n" + b + "\n" + a + std::string(1, '\0') + b,
+        {"a NUL ends the text; no end-of-file byte follows it",
+         a + "\n" + b + "\n" + a + std::string(1, '\0') + b,
          {row(a) + row(b), a}},
         {"a line of 80 wraps; the LF after it is a blank row of the next page",
          std::string(80, '\xC4') + "\n" + std::string(80, '\xB3') + "\n" + b,
          {std::string(80, '\xC4') + spaces(80), std::string(80, '\xB3') + spaces(80), b}},
-        {"a TAB in the last column ends the page's last row", a + "\n" + std::string(79, '\xBA') + "\t" + b,
+        {"a TAB in the last column ends the page's last row",
+         a + "\n" + std::string(79, '\xBA') + "\t" + b,
          {row(a) + std::string(79, '\xBA') + " ", b}},
-        {"a long line runs on over the page's end", std::string(200, '\xB0'),
+        {"a long line runs on over the page's end",
+         std::string(200, '\xB0'),
          {std::string(160, '\xB0'), std::string(40, '\xB0')}},
         {"CR alone gives nothing, in any page", "\r\r" + a + "\r\n\r" + b + "\r\n\r\r", {row(a) + row(b)}},
     };
@@ -83,11 +87,18 @@ TEST(page_cutter, first_page_of_75_rows_is_the_page_grid)
 {
     std::string mixed;
     for (int i = 0; i < 400; i++)
-        mixed += std::string(static_cast<size_t>(i % 97), static_cast<char>(0xB0 + i % 48)) +
-                 (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\t\n" : "\n");
+        mixed += std::string(static_cast<size_t>(i % 97), static_cast<char>(0xB0 + i % 48)) + (i % 3 == 0   ? "\r\n"
+                                                                                               : i % 3 == 1 ? "\t\n"
+                                                                                                            : "\n");
     const std::string inputs[] = {
-        "", "\xFF", std::string(5999, '\xC4') + "\xFF", std::string(6000, '\xC4') + "\xFF",
-        std::string(6100, '\xC4'), std::string(100, '\n'), mixed, mixed.substr(0, 5000) + '\0' + mixed,
+        "",
+        "\xFF",
+        std::string(5999, '\xC4') + "\xFF",
+        std::string(6000, '\xC4') + "\xFF",
+        std::string(6100, '\xC4'),
+        std::string(100, '\n'),
+        mixed,
+        mixed.substr(0, 5000) + '\0' + mixed,
     };
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input.size());

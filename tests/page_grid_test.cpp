@@ -76,13 +76,8 @@ TEST(rest_is_blank, blanks_until_nul_or_cr)
         std::string text;
         int blank;
     } cases[] = {
-        {"", 1},
-        {"    ", 1},
-        {"\t\t", 1},
-        {"  x", 0},
-        {"  \rxyz", 1},
-        {"\xFF", 0},
-        {spaces(200), 1},  // longer than a row: still only blank
+        {"", 1},        {"    ", 1}, {"\t\t", 1},      {"  x", 0},
+        {"  \rxyz", 1}, {"\xFF", 0}, {spaces(200), 1},  // longer than a row: still only blank
     };
     for (const blank_case& c : cases) {
         SCOPED_TRACE(c.text);

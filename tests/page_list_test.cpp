@@ -61,9 +61,10 @@ TEST(page_list, well_formed_lists_and_what_is_wrong_with_the_others)
 TEST(page_list, a_number_of_any_length_is_named_by_its_first_digits)
 {
     std::string digits(10000, '9');
-    EXPECT_STREQ(page_list_problem(("3," + digits).c_str()),
-                 ("holds the page number " + digits.substr(0, 40) + "..., more than the 1000000000 pages a list may "
-                                                                     "name").c_str());
+    EXPECT_STREQ(page_list_problem(("3," + digits).c_str()), ("holds the page number " + digits.substr(0, 40) +
+                                                              "..., more than the 1000000000 pages a list may "
+                                                              "name")
+                                                                 .c_str());
 }
 
 TEST(page_list, selects_each_page_once_and_says_where_reading_may_stop)
@@ -102,14 +103,8 @@ TEST(page_list, pages_asked_for_past_the_end_of_a_document)
         long count;
         const char* past;  // null: none
     } cases[] = {
-        {"all", 5, nullptr},
-        {"1-", 5, nullptr},
-        {"5", 5, nullptr},
-        {"6", 5, "6"},
-        {"3-9", 5, "6-9"},
-        {"3-6", 5, "6"},
-        {"8-", 5, "8-"},
-        {"2,7,9-12,20-", 5, "7,9-12,20-"},
+        {"all", 5, nullptr}, {"1-", 5, nullptr}, {"5", 5, nullptr}, {"6", 5, "6"},
+        {"3-9", 5, "6-9"},   {"3-6", 5, "6"},    {"8-", 5, "8-"},   {"2,7,9-12,20-", 5, "7,9-12,20-"},
         {"-9", 5, "6-9"},
     };
     for (const past_case& c : cases) {

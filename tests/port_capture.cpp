@@ -115,8 +115,14 @@ int port_end_count()
     return counted;
 }
 
-long port_bands_sent() { return polls; }
-long long port_bytes_sent() { return static_cast<long long>(stream.size()); }
+long port_bands_sent()
+{
+    return polls;
+}
+long long port_bytes_sent()
+{
+    return static_cast<long long>(stream.size());
+}
 void port_after_band(void (*show)(long))
 {
     if (show != nullptr) {
@@ -127,26 +133,74 @@ void port_after_band(void (*show)(long))
         marks.back().stopped = escaped;
     }
 }
-bool port_can_show_progress() { return false; }
-void port_start() { clear_print(); }
-int port_open(const char*) { return 0; }
-destination_problem port_check_destination(const char*, const char*) { return destination_fine; }
-bool port_same_file(const char*, const char*) { return false; }
-const char* port_path_kind() { return ""; }
-int port_open_queue(const char*, const char*) { return 0; }
-const char* port_queue_reason() { return ""; }
-int port_queue_job() { return 0; }
-const char* port_path() { return "capture"; }
-const char* port_printer_problem() { return nullptr; }
-const char* port_printer_name() { return ""; }
+bool port_can_show_progress()
+{
+    return false;
+}
+void port_start()
+{
+    clear_print();
+}
+int port_open(const char*)
+{
+    return 0;
+}
+destination_problem port_check_destination(const char*, const char*)
+{
+    return destination_fine;
+}
+bool port_same_file(const char*, const char*)
+{
+    return false;
+}
+const char* port_path_kind()
+{
+    return "";
+}
+int port_open_queue(const char*, const char*)
+{
+    return 0;
+}
+const char* port_queue_reason()
+{
+    return "";
+}
+int port_queue_job()
+{
+    return 0;
+}
+const char* port_path()
+{
+    return "capture";
+}
+const char* port_printer_problem()
+{
+    return nullptr;
+}
+const char* port_printer_name()
+{
+    return "";
+}
 void port_on_printer_problem(void (*)(const char*)) {}
 void port_begin_keys(bool) {}
-int port_finish() { return 0; }
-int port_stop_signal() { return 0; }
+int port_finish()
+{
+    return 0;
+}
+int port_stop_signal()
+{
+    return 0;
+}
 void port_end_by_signal() {}
-int port_open_preview(const char*) { return 0; }
+int port_open_preview(const char*)
+{
+    return 0;
+}
 void port_cancel_preview() {}
-int port_finish_preview() { return 0; }
+int port_finish_preview()
+{
+    return 0;
+}
 
 on_narrow_carriage::on_narrow_carriage()
 {

@@ -12,13 +12,13 @@ TEST(printer_problem, the_status_lines_in_their_order)
         int status;
         const char* problem;  // null: nothing is wrong
     } cases[] = {
-        {0xD8, nullptr},       // not busy, acknowledging, selected, no error: ready
-        {0x18, nullptr},       // busy, but on line and without error: it is printing
-        {0x30, "paper out"},   // paper out while still selected
-        {0x20, "paper out"},   // paper out, off line and an error, as most printers report it
-        {0x08, "off line"},    // deselected (the on-line button)
-        {0x10, "an error"},    // selected, nError low
-        {0x00, "off line"},    // off line with an error: off line first
+        {0xD8, nullptr},      // not busy, acknowledging, selected, no error: ready
+        {0x18, nullptr},      // busy, but on line and without error: it is printing
+        {0x30, "paper out"},  // paper out while still selected
+        {0x20, "paper out"},  // paper out, off line and an error, as most printers report it
+        {0x08, "off line"},   // deselected (the on-line button)
+        {0x10, "an error"},   // selected, nError low
+        {0x00, "off line"},   // off line with an error: off line first
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -42,7 +42,7 @@ TEST(printer_name_from_id, maker_and_model_from_the_device_id)
         {"CMD:ESCP;CLS:PRINTER;", ""},
         {"", ""},
         {std::string("MFG:A\x1B[2J\x01;MDL:B\xFF;", 19), "A?[2J? B?"},  // nothing for the terminal to obey
-        {"MFG:EPSON", "EPSON"},  // no ';' at the end
+        {"MFG:EPSON", "EPSON"},                                         // no ';' at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -61,8 +61,9 @@ TEST(check_death, reports_the_expression_file_and_line)
 {
     int line = __LINE__ + 1;
     auto fail = [] { CHECK_AS(1 == 2, "yes_double_strike == 1  || yes_double_strike == 0"); };
-    std::string report = "Assertion failed: yes_double_strike == 1  \\|\\| yes_double_strike == 0, file run_test.cpp, line " +
-                         std::to_string(line) + "\nAbnormal program termination\n";
+    std::string report =
+        "Assertion failed: yes_double_strike == 1  \\|\\| yes_double_strike == 0, file run_test.cpp, line " +
+        std::to_string(line) + "\nAbnormal program termination\n";
     EXPECT_EXIT(fail(), ::testing::ExitedWithCode(3), report);
 }
 

@@ -7,8 +7,8 @@
 
 inline std::string sauce_record(int width, int comments = 0, int data_type = 1)
 {
-    std::string record = "SAUCE00" + std::string(35, ' ') + "artist" + std::string(14, ' ') +
-                         "group" + std::string(15, ' ') + "19950101";
+    std::string record = "SAUCE00" + std::string(35, ' ') + "artist" + std::string(14, ' ') + "group" +
+                         std::string(15, ' ') + "19950101";
     record += std::string("\x10\x00\x00\x00", 4);  // file size
     record += static_cast<char>(data_type);
     record += '\x01';  // ANSI

@@ -15,20 +15,34 @@ namespace {
 int ten_bit(char letter)
 {
     switch (letter) {
-    case '0': return 0;
-    case 'A': return 0x2AA;  // rows 0, 2, 4, 6, 8
-    case 'B': return 0x155;  // rows 1, 3, 5, 7, 9
-    case 'M': return 0x266;  // rows 0, 3, 4, 7, 8
-    case 'N': return 0x199;  // rows 1, 2, 5, 6, 9
-    case 'E': return 0x222;  // rows 0, 4, 8
-    case 'F': return 0x3FF;  // all rows
-    case 'U': return 0x3C0;  // rows 0 to 3
-    case 'L': return 0x03F;  // rows 4 to 9
-    case '1': return 0x300;  // rows 0, 1
-    case '2': return 0x0C0;  // rows 2, 3
-    case '3': return 0x030;  // rows 4, 5
-    case '4': return 0x00C;  // rows 6, 7
-    case '5': return 0x003;  // rows 8, 9
+    case '0':
+        return 0;
+    case 'A':
+        return 0x2AA;  // rows 0, 2, 4, 6, 8
+    case 'B':
+        return 0x155;  // rows 1, 3, 5, 7, 9
+    case 'M':
+        return 0x266;  // rows 0, 3, 4, 7, 8
+    case 'N':
+        return 0x199;  // rows 1, 2, 5, 6, 9
+    case 'E':
+        return 0x222;  // rows 0, 4, 8
+    case 'F':
+        return 0x3FF;  // all rows
+    case 'U':
+        return 0x3C0;  // rows 0 to 3
+    case 'L':
+        return 0x03F;  // rows 4 to 9
+    case '1':
+        return 0x300;  // rows 0, 1
+    case '2':
+        return 0x0C0;  // rows 2, 3
+    case '3':
+        return 0x030;  // rows 4, 5
+    case '4':
+        return 0x00C;  // rows 6, 7
+    case '5':
+        return 0x003;  // rows 8, 9
     }
     ADD_FAILURE() << "no ten-bit column for '" << letter << "'";
     return -1;
@@ -100,9 +114,18 @@ TEST(sideways_cell, the_26_columns_of_each_kind_of_cell)
         std::vector<int> glyph;
         std::string cell;  // 26 letters of ten_bit
     } cases[] = {
-        {"ordinary layout: outer columns 10 wide, inner ones 2", 'x', marked, "1111111111" "22" "33" "44" "5555555555"},
-        {"half blocks take glyph columns 0 and 4, 13 each (left)", 221, marked, "1111111111111" "5555555555555"},
-        {"half blocks take glyph columns 0 and 4, 13 each (right)", 222, marked, "1111111111111" "5555555555555"},
+        {"ordinary layout: outer columns 10 wide, inner ones 2", 'x', marked,
+         "1111111111"
+         "22"
+         "33"
+         "44"
+         "5555555555"},
+        {"half blocks take glyph columns 0 and 4, 13 each (left)", 221, marked,
+         "1111111111111"
+         "5555555555555"},
+        {"half blocks take glyph columns 0 and 4, 13 each (right)", 222, marked,
+         "1111111111111"
+         "5555555555555"},
         {"space is empty whatever the columns", 32, marked, std::string(26, '0')},
         {"NUL is empty whatever the columns", 0, marked, std::string(26, '0')},
         {"left-edge line: two full columns", 232, {0xFF, 0, 0, 0, 0}, "FF" + std::string(24, '0')},
@@ -111,9 +134,22 @@ TEST(sideways_cell, the_26_columns_of_each_kind_of_cell)
         {"dark shade, no exception", 178, {0xFF, 0xAA, 0xFF, 0x55, 0xFF}, "AAFFBBFFAAFFBBFFAAFFBBFFAA"},
         {"upper half block: rows 0 to 3", 223, {0xF0, 0xF0, 0xF0, 0xF0, 0xF0}, std::string(26, 'U')},
         {"lower half block: rows 4 to 9", 220, {0x0F, 0x0F, 0x0F, 0x0F, 0x0F}, std::string(26, 'L')},
-        {"left half block: columns 0 to 12", 221, {0xFF, 0xFF, 0xFF, 0, 0}, "FFFFFFFFFFFFF" "0000000000000"},
-        {"right half block: columns 13 to 25", 222, {0, 0, 0, 0xFF, 0xFF}, "0000000000000" "FFFFFFFFFFFFF"},
-        {"single vertical: columns 12 and 13", 179, {0, 0, 0xFF, 0, 0}, "000000000000" "FF" "000000000000"},
+        {"left half block: columns 0 to 12",
+         221,
+         {0xFF, 0xFF, 0xFF, 0, 0},
+         "FFFFFFFFFFFFF"
+         "0000000000000"},
+        {"right half block: columns 13 to 25",
+         222,
+         {0, 0, 0, 0xFF, 0xFF},
+         "0000000000000"
+         "FFFFFFFFFFFFF"},
+        {"single vertical: columns 12 and 13",
+         179,
+         {0, 0, 0xFF, 0, 0},
+         "000000000000"
+         "FF"
+         "000000000000"},
         {"double vertical: columns 10, 11 and 14, 15", 186, {0, 0xFF, 0, 0xFF, 0}, "0000000000FF00FF0000000000"},
         {"a letter without a glyph", 'A', {0, 0, 0, 0, 0}, std::string(26, '0')},
         {"only the low 8 bits of the code count", 256 + 176, {0, 0xAA, 0, 0x55, 0}, "AA00BB00AA00BB00AA00BB00AE"},

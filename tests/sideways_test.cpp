@@ -76,15 +76,15 @@ bytes joined(const std::vector<bytes>& bands, std::size_t count)
 // 2 bits as bits 7, 6 and the current column >> 4; band 2 the previous low
 // 4 bits as bits 7 to 4 and the current >> 6; band 3 the previous low 6
 // bits as bits 7 to 2 and the current >> 8; band 4 the current low 8 bits.
-const bytes c9_band_0 = cell(0x00, 0x3F, 0x30, 0x33, 0x33);       // (space, ╔)
-const bytes bb_band_0 = cell(0x33, 0x33, 0x30, 0x3F, 0x00);       // (space, ╗)
-const bytes ba_band_0 = cell(0x00, 0xFF, 0x00, 0xFF, 0x00);       // (space, ║)
-const bytes under_ba_band_1 = cell(0x00, 0xFF, 0x00, 0xFF, 0x00); // (╔ or ╗, ║)
-const bytes ba_over_space_1 = cell(0x00, 0xC0, 0x00, 0xC0, 0x00); // (║, space)
-const bytes ba_c8_band_2 = cell(0x00, 0xFF, 0x00, 0xFF, 0x03);    // (║, ╚)
-const bytes ba_bc_band_2 = cell(0x03, 0xFF, 0x00, 0xFF, 0x00);    // (║, ╝)
-const bytes c8_band_3 = cell(0x00, 0xF0, 0x30, 0x30, 0x30);       // (╚, space)
-const bytes bc_band_3 = cell(0x30, 0x30, 0x30, 0xF0, 0x00);       // (╝, space)
+const bytes c9_band_0 = cell(0x00, 0x3F, 0x30, 0x33, 0x33);        // (space, ╔)
+const bytes bb_band_0 = cell(0x33, 0x33, 0x30, 0x3F, 0x00);        // (space, ╗)
+const bytes ba_band_0 = cell(0x00, 0xFF, 0x00, 0xFF, 0x00);        // (space, ║)
+const bytes under_ba_band_1 = cell(0x00, 0xFF, 0x00, 0xFF, 0x00);  // (╔ or ╗, ║)
+const bytes ba_over_space_1 = cell(0x00, 0xC0, 0x00, 0xC0, 0x00);  // (║, space)
+const bytes ba_c8_band_2 = cell(0x00, 0xFF, 0x00, 0xFF, 0x03);     // (║, ╚)
+const bytes ba_bc_band_2 = cell(0x03, 0xFF, 0x00, 0xFF, 0x00);     // (║, ╝)
+const bytes c8_band_3 = cell(0x00, 0xF0, 0x30, 0x30, 0x30);        // (╚, space)
+const bytes bc_band_3 = cell(0x30, 0x30, 0x30, 0xF0, 0x00);        // (╝, space)
 
 // The bands of the two-row box at size 5 in the order they are sent. The
 // turned lines are ╔╗, ║║, ╚╝ and a blank line (╗╔, ║║, ╝╚ with -m: the
@@ -95,11 +95,11 @@ std::vector<bytes> box_bands(bool double_strike, bool mirror)
         int feed_byte;
         bytes first, second;
     } printed[] = {
-        {CR, c9_band_0, bb_band_0},                  // line 0, band 0
-        {LF, under_ba_band_1, under_ba_band_1},      // line 1, band 1
-        {LF, ba_c8_band_2, ba_bc_band_2},            // line 2, band 2
-        {LF, c8_band_3, bc_band_3},                  // line 3, band 3
-        {LF, blank_cell, blank_cell},                // line 3, band 4
+        {CR, c9_band_0, bb_band_0},              // line 0, band 0
+        {LF, under_ba_band_1, under_ba_band_1},  // line 1, band 1
+        {LF, ba_c8_band_2, ba_bc_band_2},        // line 2, band 2
+        {LF, c8_band_3, bc_band_3},              // line 3, band 3
+        {LF, blank_cell, blank_cell},            // line 3, band 4
     };
     std::vector<bytes> bands;
     for (const pair_of_cells& p : printed) {
@@ -211,8 +211,8 @@ TEST_F(sideways_print, inset_by_depth)
         std::size_t cells = 26 * static_cast<std::size_t>(c.depth);
         bytes want = line_feeds(1) + page_end();  // no row: one skipped band
         if (c.depth > 0)
-            want = band_header(CR, 640) + zeros(c.inset) + bytes(cells, '\xFF') + zeros(c.fill) +
-                   band_header(LF, 640) + zeros(c.inset) + bytes(cells, '\xC0') + zeros(c.fill) + page_end();
+            want = band_header(CR, 640) + zeros(c.inset) + bytes(cells, '\xFF') + zeros(c.fill) + band_header(LF, 640) +
+                   zeros(c.inset) + bytes(cells, '\xC0') + zeros(c.fill) + page_end();
         EXPECT_STREAM(want, captured());
     }
 }
@@ -221,12 +221,12 @@ TEST_F(sideways_print, inset_by_depth)
 // whose cell has full columns 12 and 13. One row gives an inset of 306.
 TEST_F(sideways_print, highest_column_in_use)
 {
-    const bytes vertical_band_0 = cell(0, 0, 0xFF, 0, 0);  // │ rows 0 to 7
-    const bytes vertical_band_1 = cell(0, 0, 0xC0, 0, 0);  // │ rows 8, 9 of the line above
-    const bytes vertical_band_2 = cell(0, 0, 0x0F, 0, 0);  // │ rows 0 to 3
+    const bytes vertical_band_0 = cell(0, 0, 0xFF, 0, 0);        // │ rows 0 to 7
+    const bytes vertical_band_1 = cell(0, 0, 0xC0, 0, 0);        // │ rows 8, 9 of the line above
+    const bytes vertical_band_2 = cell(0, 0, 0x0F, 0, 0);        // │ rows 0 to 3
     const bytes vertical_band_3_above = cell(0, 0, 0xFC, 0, 0);  // │ rows 4 to 9 of the line above
-    const bytes vertical_band_3 = cell(0, 0, 0x03, 0, 0);  // │ rows 0, 1
-    const bytes vertical_band_4 = cell(0, 0, 0xFF, 0, 0);  // │ rows 2 to 9
+    const bytes vertical_band_3 = cell(0, 0, 0x03, 0, 0);        // │ rows 0, 1
+    const bytes vertical_band_4 = cell(0, 0, 0xFF, 0, 0);        // │ rows 2 to 9
     struct column_case {
         const char* what;
         std::size_t column;
@@ -333,8 +333,16 @@ TEST_F(sideways_print, sizes_4_and_5)
         {"size 5 prints the page as it is", box_rows(0), 5, 0, {}, box},
         // The ─ in column 77 lands in a blanked column after the removal.
         {"size 4 removes 3 columns and feeds twice before and after",
-         box_rows(3).replace(77, 1, "\xC4"), 4, 0, {}, two_feeds + box + two_feeds},
-        {"size 4 after Escape leaves out the feeds after the print", box_rows(3), 4, 0, {27},
+         box_rows(3).replace(77, 1, "\xC4"),
+         4,
+         0,
+         {},
+         two_feeds + box + two_feeds},
+        {"size 4 after Escape leaves out the feeds after the print",
+         box_rows(3),
+         4,
+         0,
+         {27},
          two_feeds + box_bands(false, false)[0] + page_end()},
         {"size 5 with -c5", box_rows(5), 5, 5, {}, box},
         {"size 4 with -c5 prints exactly as size 5 with -c5", box_rows(5), 4, 5, {}, box},
@@ -431,11 +439,11 @@ TEST_F(sideways_print, narrow_carriage_sends_every_band_at_80_dpi)
         {"size 5", box_rows(0), 5, 0, 0, 0, at_80_dpi(box_bands(false, false))},
         {"-d", box_rows(0), 5, 1, 0, 0, at_80_dpi(box_bands(true, false))},
         {"-m", box_rows(0), 5, 0, 1, 0, at_80_dpi(box_bands(false, true))},
-        {"size 4 feeds around the print", box_rows(3), 4, 0, 0, 0, two_feeds + at_80_dpi(box_bands(false, false)) + two_feeds},
+        {"size 4 feeds around the print", box_rows(3), 4, 0, 0, 0,
+         two_feeds + at_80_dpi(box_bands(false, false)) + two_feeds},
         {"-4 -c5 -d -m", box_rows(5), 4, 1, 1, 5, at_80_dpi(box_bands(true, true))},
         {"blank bands are still bare line feeds", row("    \xC4"), 5, 0, 0, 0,
-         line_feeds(4) +
-             at_80_dpi({band(LF, 306, cell(0, 0, 0xFF, 0, 0)), band(LF, 306, cell(0, 0, 0xC0, 0, 0))})},
+         line_feeds(4) + at_80_dpi({band(LF, 306, cell(0, 0, 0xFF, 0, 0)), band(LF, 306, cell(0, 0, 0xC0, 0, 0))})},
     };
     on_narrow_carriage narrow;
     for (const narrow_case& c : cases) {

@@ -5,14 +5,14 @@
 
 bytes band_header(int feed_byte, int n)
 {
-    return bytes{27, 'A', 8, static_cast<char>(feed_byte), 27, 'K', static_cast<char>(n % 256),
-                 static_cast<char>(n / 256)};
+    return bytes{
+        27, 'A', 8, static_cast<char>(feed_byte), 27, 'K', static_cast<char>(n % 256), static_cast<char>(n / 256)};
 }
 
 bytes squeezed_band_header(int feed_byte, int n)
 {
-    return bytes{27, 'A', 8, static_cast<char>(feed_byte), 27, '*', 4, static_cast<char>(n % 256),
-                 static_cast<char>(n / 256)};
+    return bytes{
+        27, 'A', 8, static_cast<char>(feed_byte), 27, '*', 4, static_cast<char>(n % 256), static_cast<char>(n / 256)};
 }
 
 bytes zeros(std::size_t n)

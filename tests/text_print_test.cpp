@@ -64,8 +64,8 @@ bool is_letter_or_digit(int code)
 {
     // Digits, Latin letters, accented letters, ƒ, ½ ¼, and the Greek letters.
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
-           (code >= 0x80 && code <= 0x9A) || code == 0x9F || (code >= 0xA0 && code <= 0xA5) ||
-           code == 0xAB || code == 0xAC || (code >= 0xE0 && code <= 0xEB) || code == 0xED || code == 0xEE;
+           (code >= 0x80 && code <= 0x9A) || code == 0x9F || (code >= 0xA0 && code <= 0xA5) || code == 0xAB ||
+           code == 0xAC || (code >= 0xE0 && code <= 0xEB) || code == 0xED || code == 0xEE;
 }
 
 }  // namespace
@@ -104,8 +104,8 @@ TEST(text_glyphs, sideways_letters_read_upright_when_the_sheet_is_turned_back)
     EXPECT_EQ(cell[25 - 12], 0x030);  // ....##....
     EXPECT_EQ(cell[25 - 18], 0x030);
     EXPECT_EQ(cell[25 - 19], 0);
-    EXPECT_EQ(cell[0], 0);            // below the letter
-    EXPECT_EQ(cell[25], 0);           // above it
+    EXPECT_EQ(cell[0], 0);   // below the letter
+    EXPECT_EQ(cell[25], 0);  // above it
     // The drawing characters and the turned underscore keep their cells.
     EXPECT_EQ(text_sideways_cell(0xC4), drawing_cell(0xC4));
     EXPECT_EQ(text_sideways_cell(232), drawing_cell(232));
@@ -137,11 +137,11 @@ TEST(text_glyphs, what_a_turned_line_holds)
         int page_char;
         int turned;
     } cases[] = {
-        {'A', 'A'}, {'g', 'g'}, {0x01, 0x01}, {0x7F, 0x7F}, {0xE0, 0xE0},  // text stands as it is
-        {0xB3, 0xC4}, {0xDA, 0xBF}, {0xB0, 0xB0},                           // drawing turns
-        {'_', 232},                                                         // the underscore's line
-        {232, turned_phi},                                                  // Φ apart from that line
-        {' ', ' '}, {0xFF, ' '},                                            // blanks
+        {'A', 'A'},        {'g', 'g'},   {0x01, 0x01}, {0x7F, 0x7F}, {0xE0, 0xE0},  // text stands as it is
+        {0xB3, 0xC4},      {0xDA, 0xBF}, {0xB0, 0xB0},                              // drawing turns
+        {'_', 232},                                                                 // the underscore's line
+        {232, turned_phi},                                                          // Φ apart from that line
+        {' ', ' '},        {0xFF, ' '},                                             // blanks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page_char);

@@ -70,10 +70,9 @@ TEST(text_source, ends_with_the_end_of_file_byte_or_a_nul)
         {"ANSI: nor its comments", "\xDB\r\n" + sauce_comments(2) + sauce_record(80, 2), false, true, "\xDB\n\xFF",
          false, ""},
         {"ANSI: SAUCE after a long drawing", long_text + sauce_comments(1) + sauce_record(80, 1), false, true,
-         long_text + "\xFF",
+         long_text + "\xFF", false, ""},
+        {"ANSI as UTF-8: SAUCE cut off before the decoding", "\xE2\x96\x88" + sauce_record(80), true, true, "\xDB\xFF",
          false, ""},
-        {"ANSI as UTF-8: SAUCE cut off before the decoding", "\xE2\x96\x88" + sauce_record(80), true, true,
-         "\xDB\xFF", false, ""},
         {"UTF-8 drawn as ANSI", "\x1B[3C\xE2\x96\x88", true, true, "   \xDB\xFF", false, ""},
     };
     for (const source_case& c : cases) {
@@ -108,10 +107,16 @@ TEST(text_source, reads_the_first_bytes_ahead)
 // too late for its drawing.
 TEST(text_source, ansi_judges_the_whole_input_before_drawing)
 {
-    const std::string codes = "\x01h\xDB\x03" "1\xDC\r\n";
+    const std::string codes =
+        "\x01h\xDB\x03"
+        "1\xDC\r\n";
     const std::string far = std::string(sauce_most_trailer + 100, '\n');
-    const std::string dump = "\xBA\x01" "2K \x01 \x01\x01\xBA\r\n";
-    const std::string dump_text = "\xBA\x01" "2K \x01 \x01\x01\xBA\n";
+    const std::string dump =
+        "\xBA\x01"
+        "2K \x01 \x01\x01\xBA\r\n";
+    const std::string dump_text =
+        "\xBA\x01"
+        "2K \x01 \x01\x01\xBA\n";
     struct whole_case {
         const char* name;
         std::string input;
@@ -121,11 +126,14 @@ TEST(text_source, ansi_judges_the_whole_input_before_drawing)
         bool late;
     } cases[] = {
         {"BBS text: the codes take no cell", codes, false, "\xDB\xDC\n", 80, false},
-        {"an ESC anywhere in a file: the glyphs", codes + far + "\x1B[0m", true, "\x01h\xDB\x03" "1\xDC\n", 80,
-         false},
-        {"an ESC far into a pipe comes too late: the codes", codes + far + "\x1B[0m", false, "\xDB\xDC\n", 80,
-         false},
-        {"an ESC within a pipe's first bytes: the glyphs", codes + "\x1B[0m" + far, false, "\x01h\xDB\x03" "1\xDC\n",
+        {"an ESC anywhere in a file: the glyphs", codes + far + "\x1B[0m", true,
+         "\x01h\xDB\x03"
+         "1\xDC\n",
+         80, false},
+        {"an ESC far into a pipe comes too late: the codes", codes + far + "\x1B[0m", false, "\xDB\xDC\n", 80, false},
+        {"an ESC within a pipe's first bytes: the glyphs", codes + "\x1B[0m" + far, false,
+         "\x01h\xDB\x03"
+         "1\xDC\n",
          80, false},
         // A hex dump holds Ctrl-A beside digits and blanks only: no sign of
         // BBS text, so a frame around it keeps its columns.

@@ -90,7 +90,8 @@ TEST(print_upright, end_of_page)
     } cases[] = {
         {"empty page: only the page end", "", 5, page_end()},
         {"blank page: not even a line feed", std::string(160, ' '), 5, page_end()},
-        {"blank rest from row 2: one LF", ruled_row + std::string(80, ' '), 5, ruled_band_size_2(13) + bytes{10} + page_end()},
+        {"blank rest from row 2: one LF", ruled_row + std::string(80, ' '), 5,
+         ruled_band_size_2(13) + bytes{10} + page_end()},
         {"text ending inside a row", "\xC4\xC4", 5,
          band_header(13, 530) + zeros(118) + repeat(cols({8, 8, 8, 8, 8}), 2) + zeros(530 - 118 - 10) + page_end()},
         {"blank rows in the middle are bands of zeros", "\xC4" + std::string(159, ' ') + "\xC4", 4,
@@ -114,7 +115,8 @@ TEST(print_upright, full_rows_fill_exactly_n_columns)
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.width);
         bytes glyphs(static_cast<size_t>(80 * c.width), '\xFF');
-        bytes want = band_header(13, c.n) + zeros(c.margin) + glyphs + zeros(c.n - c.margin - 80 * c.width) + page_end();
+        bytes want = band_header(13, c.n) + zeros(c.margin) + glyphs + zeros(c.n - c.margin - 80 * c.width) +
+                     page_end();
         EXPECT_STREAM(want, print(full, c.width, 0));
     }
     bytes doubled = band_header(13, 640) + bytes(640, '\xFF') + band_header(10, 640) + bytes(640, '\xFF') + page_end();
@@ -130,7 +132,8 @@ TEST(print_upright, escape_stops_after_the_band_that_was_sent)
 
     // Other keys are dropped: a, then Escape after the second band.
     bytes second = band_header(10, 530) + zeros(118) + cols({8, 8, 8, 8, 8}) + zeros(407);
-    EXPECT_STREAM(ruled_band_size_2(13) + second + page_end(), print(ruled_row + ruled_row + ruled_row, 5, 0, {'a', 27}));
+    EXPECT_STREAM(ruled_band_size_2(13) + second + page_end(),
+                  print(ruled_row + ruled_row + ruled_row, 5, 0, {'a', 27}));
 
     // Escape after the first strike: the repeat is not sent.
     EXPECT_STREAM(ruled_band_size_2(13) + page_end(), print(ruled_row, 5, 1, {27}));
@@ -183,7 +186,8 @@ TEST(print_upright, narrow_carriage_fits_every_band_in_8_inches)
         bytes want;
     } cases[] = {
         {"size 1: the fill past column 480 is dropped", ruled_row, 4, 0, ruled_1 + page_end()},
-        {"size 1, full row", full, 4, 0, band_header(13, 480) + zeros(158) + bytes(320, '\xFF') + zeros(2) + page_end()},
+        {"size 1, full row", full, 4, 0,
+         band_header(13, 480) + zeros(158) + bytes(320, '\xFF') + zeros(2) + page_end()},
         {"size 1 -d", ruled_row, 4, 1, ruled_1 + ruled_1 + page_end()},
         {"size 2: a margin of 80", ruled_row, 5, 0, ruled_2 + page_end()},
         {"size 2, full row: the glyphs end at column 480", full, 5, 0,

@@ -97,17 +97,17 @@ TEST(cp437_of, styles_code_page_437_lacks)
         int cp437;
     } cases[] = {
         {0x2501, 0xCD}, {0x2503, 0xBA}, {0x250F, 0xC9}, {0x2513, 0xBB}, {0x2517, 0xC8}, {0x251B, 0xBC},  // heavy
-        {0x2523, 0xCC}, {0x252B, 0xB9}, {0x2533, 0xCB}, {0x253B, 0xCA}, {0x254B, 0xCE},
-        {0x250D, 0xD5}, {0x2512, 0xB7}, {0x251D, 0xC6}, {0x2520, 0xC7}, {0x252F, 0xD1}, {0x2542, 0xD7},  // mixed
-        {0x2521, 0xCC}, {0x2547, 0xCE},  // heavier weight wins along an axis
+        {0x2523, 0xCC}, {0x252B, 0xB9}, {0x2533, 0xCB}, {0x253B, 0xCA}, {0x254B, 0xCE}, {0x250D, 0xD5},
+        {0x2512, 0xB7}, {0x251D, 0xC6}, {0x2520, 0xC7}, {0x252F, 0xD1}, {0x2542, 0xD7},  // mixed
+        {0x2521, 0xCC}, {0x2547, 0xCE},                                  // heavier weight wins along an axis
         {0x256D, 0xDA}, {0x256E, 0xBF}, {0x256F, 0xD9}, {0x2570, 0xC0},  // rounded
         {0x2504, 0xC4}, {0x2506, 0xB3}, {0x2508, 0xC4}, {0x250A, 0xB3}, {0x254C, 0xC4}, {0x254F, 0xBA},  // dashed
-        {0x2574, 0xC4}, {0x2577, 0xB3}, {0x257C, 0xCD}, {0x257F, 0xBA},  // half lines
-        {0x2581, '_'}, {0x2586, 0xDB}, {0x258B, 0xDD}, {0x2596, 0xDC}, {0x259A, 0xB1},  // blocks
+        {0x2574, 0xC4}, {0x2577, 0xB3}, {0x257C, 0xCD}, {0x257F, 0xBA},                                  // half lines
+        {0x2581, '_'},  {0x2586, 0xDB}, {0x258B, 0xDD}, {0x2596, 0xDC}, {0x259A, 0xB1},                  // blocks
         {0x25A0, 0xFE},  // ■ as the converter gives it
         {0x00E9, 0x82},  // é: drawn as nothing, but a character like any letter
-        {0x0009, 0x09}, {0x000A, 0x0A}, {0x000D, 0x0D}, {0x0000, 0x00},
-        {0x1F600, -1}, {0x2192, -1}, {0x203A, -1},  // no code page 437 form
+        {0x0009, 0x09}, {0x000A, 0x0A}, {0x000D, 0x0D}, {0x0000, 0x00}, {0x1F600, -1},  {0x2192, -1},
+        {0x203A, -1},  // no code page 437 form
     };
     for (const style_case& c : cases) {
         SCOPED_TRACE(c.code_point);
@@ -127,12 +127,18 @@ TEST(utf8_feed, decodes_and_marks_what_is_not_utf8)
         {"byte-order mark at the start is dropped", "\xEF\xBB\xBF" + utf8_of(0x2500), "\xC4", 0, 0, 0},
         {"byte-order mark later is a character", "a\xEF\xBB\xBF", "a?", 0, 0, 0},
         {"unmappable character", utf8_of(0x1F600) + "x", "?x", 0, 0, 0},
-        {"a code page 437 byte", "ab\xC4" "c", "ab?c", 1, 1, 3},
+        {"a code page 437 byte",
+         "ab\xC4"
+         "c",
+         "ab?c", 1, 1, 3},
         {"stray continuation bytes", "\x80\xBF", "??", 2, 1, 1},
         {"overlong forms", "\xC0\x80\xE0\x80\x80", "?????", 5, 1, 1},
         {"surrogate", "\xED\xA0\x80", "???", 3, 1, 1},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "????", 4, 1, 1},
-        {"sequence cut by a new character", "\xE2\x94" "A", "?A", 1, 1, 1},
+        {"sequence cut by a new character",
+         "\xE2\x94"
+         "A",
+         "?A", 1, 1, 1},
         {"sequence cut at the end", "xy\n\nab\xE2\x94", "xy\n\nab?", 1, 3, 3},
         {"F5 and above", "\xF5\xFF", "??", 2, 1, 1},
     };

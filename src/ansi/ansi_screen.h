@@ -52,19 +52,19 @@ constexpr int ansi_screen_text = (ansi_rows + 1) * ansi_row_text;
 struct ansi_screen {
     char cells[ansi_rows * ansi_widest];  // row r, column c at [r * width + c]
     int width;
-    bool control_codes;           // Ctrl-A and Ctrl-C begin BBS codes
+    bool control_codes;  // Ctrl-A and Ctrl-C begin BBS codes
     int row;
     int column;
     int saved_row;
     int saved_column;
-    int state;                    // text, after ESC, inside a CSI or a string
+    int state;  // text, after ESC, inside a CSI or a string
     int parameters[ansi_parameters];
     int current;                  // the parameter being read; from ansi_parameters on, not kept
     bool private_sequence;        // a CSI with bytes that no ANSI driver reads (?, <, >, =)
     bool ended;                   // SUB has ended the text
     char held[ansi_code_length];  // the bytes of what may be a BBS colour code
     int held_length;
-    long cut_characters;          // characters right of column 80 in the rows given out
+    long cut_characters;  // characters right of column 80 in the rows given out
 };
 
 // A clear screen `width` columns wide (80 up to ansi_widest; others are

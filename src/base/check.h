@@ -17,6 +17,5 @@ constexpr const char* check_file_name(const char* path)
 
 // CHECK keeps the expression's own text. CHECK_AS gives the text where it
 // must keep a spacing that the preprocessor would squeeze.
-#define CHECK_AS(expression, text) \
-    ((expression) ? (void)0 : check_failed(text, check_file_name(__FILE__), __LINE__))
+#define CHECK_AS(expression, text) ((expression) ? (void)0 : check_failed(text, check_file_name(__FILE__), __LINE__))
 #define CHECK(expression) CHECK_AS(expression, #expression)

@@ -16,22 +16,22 @@ struct options {
 extern options global;
 
 struct extension_options {
-    const char* output;  // --output=PATH; "-" is standard output; null: default printer
-    const char* preview; // --preview=OUT.png or OUT.pdf: the picture of the print
-    int preview_dpi;     // --preview-dpi=N: the picture's resolution; 0: tessaro-view's own
-    bool narrow_carriage;  // --carriage=8: every band fits the 8-inch line of an 80-column
-                           // printer; otherwise the 13.6-inch line of a wide one
-    bool printer;        // --printer or --printer=QUEUE: print as a job through CUPS
-    const char* queue;   // --printer=QUEUE; null: CUPS's default destination
-    bool utf8;           // --utf8: the input file is UTF-8
-    bool strict;         // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
-    bool ansi;           // --ansi: the text is drawn on an ANSI screen first
-    bool text;           // --text: letters, digits and every other character the screen
-                         // shows print beside the drawing
-    const char* pages;   // --pages=LIST: the pages of the whole document to print; null: the first page only
-    bool help;           // --help
-    bool version;        // --version
-    const char* bad;     // the first argument that is no known --name, or null
+    const char* output;      // --output=PATH; "-" is standard output; null: default printer
+    const char* preview;     // --preview=OUT.png or OUT.pdf: the picture of the print
+    int preview_dpi;         // --preview-dpi=N: the picture's resolution; 0: tessaro-view's own
+    bool narrow_carriage;    // --carriage=8: every band fits the 8-inch line of an 80-column
+                             // printer; otherwise the 13.6-inch line of a wide one
+    bool printer;            // --printer or --printer=QUEUE: print as a job through CUPS
+    const char* queue;       // --printer=QUEUE; null: CUPS's default destination
+    bool utf8;               // --utf8: the input file is UTF-8
+    bool strict;             // --strict: a UTF-8 file with bad bytes or unmappable characters is refused
+    bool ansi;               // --ansi: the text is drawn on an ANSI screen first
+    bool text;               // --text: letters, digits and every other character the screen
+                             // shows print beside the drawing
+    const char* pages;       // --pages=LIST: the pages of the whole document to print; null: the first page only
+    bool help;               // --help
+    bool version;            // --version
+    const char* bad;         // the first argument that is no known --name, or null
     const char* bad_reason;  // what is wrong with it
 };
 

@@ -30,8 +30,8 @@ decltype(&cupsCancelJob2) cancel_job = nullptr;
 decltype(&cupsLastErrorString) last_error_string = nullptr;
 
 http_t* http = nullptr;  // the connection to the CUPS server, kept for the job
-int job_id = 0;  // the open job's number on the queue; 0 while none is open
-int created_job = 0;  // the number of the job that was created, kept after its end
+int job_id = 0;          // the open job's number on the queue; 0 while none is open
+int created_job = 0;     // the number of the job that was created, kept after its end
 char queue_name[256] = "";
 char reason_text[512] = "";
 
@@ -88,8 +88,7 @@ bool connect_to_server()
     if (http != nullptr)
         return true;
     if (name[0] == '/')  // the server's local socket
-        std::snprintf(reason_text, sizeof reason_text, "no CUPS server answers at %s (%s)", name,
-                      last_error_string());
+        std::snprintf(reason_text, sizeof reason_text, "no CUPS server answers at %s (%s)", name, last_error_string());
     else
         std::snprintf(reason_text, sizeof reason_text, "no CUPS server answers at %s:%d (%s)", name, get_port(),
                       last_error_string());

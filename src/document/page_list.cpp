@@ -37,8 +37,10 @@ const char* read_number(const char*& p, long& number)
     }
     if (too_high) {
         int length = static_cast<int>(p - digits);
-        std::snprintf(too_large, sizeof too_large, "holds the page number %.*s%s, more than the %ld pages a list may "
-                      "name", length > 40 ? 40 : length, digits, length > 40 ? "..." : "", most_pages);
+        std::snprintf(too_large, sizeof too_large,
+                      "holds the page number %.*s%s, more than the %ld pages a list may "
+                      "name",
+                      length > 40 ? 40 : length, digits, length > 40 ? "..." : "", most_pages);
         return too_large;
     }
     return number == 0 ? "numbers its pages from 1" : nullptr;

@@ -302,7 +302,7 @@ bool input_goes_on(text_source& s, long limit)
 {
     for (long n = 0; n < limit; n++) {
         int c = s.after_nul < s.made_length_read ? static_cast<unsigned char>(s.made[s.after_nul++])
-                                                  : next_input_byte(s);
+                                                 : next_input_byte(s);
         if (c == EOF)
             return false;
         if (!is_blank_byte(c))

@@ -34,11 +34,11 @@ struct text_source {
     std::FILE* file;
     bool utf8;
     bool ansi;
-    bool in_pieces;             // the input never keeps a reader waiting (a file): read in pieces
-    char ahead[read_ahead];     // the input's first bytes
+    bool in_pieces;          // the input never keeps a reader waiting (a file): read in pieces
+    char ahead[read_ahead];  // the input's first bytes
     int ahead_length;
     int ahead_taken;
-    bool ahead_reached_end;     // the input ended (or failed) within them
+    bool ahead_reached_end;  // the input ended (or failed) within them
     utf8_decoder decoder;
     ansi_screen screen;
     // Text made and not yet taken: a piece of a file, or what one input
@@ -46,28 +46,28 @@ struct text_source {
     char made[read_piece + 2 * ansi_byte_text + ansi_screen_text + 1];
     int made_length;
     int made_taken;
-    int after_nul;              // made[after_nul] up to made_length_read: input read past a NUL
+    int after_nul;  // made[after_nul] up to made_length_read: input read past a NUL
     int made_length_read;
-    bool text_ended;            // the input's end, SUB or a NUL: nothing more is made
+    bool text_ended;  // the input's end, SUB or a NUL: nothing more is made
     bool ended_at_nul;
-    int error;                  // the error number of a read that failed; 0 while none did
+    int error;  // the error number of a read that failed; 0 while none did
     // --ansi: the input's last bytes, held back (see above).
     char tail[sauce_most_trailer];
-    int tail_start;             // the oldest byte held; after the end, the next to draw
+    int tail_start;  // the oldest byte held; after the end, the next to draw
     int tail_length;
-    bool tail_known;            // the input has ended: the tail is in order, its SAUCE found
-    sauce_trailer sauce;        // at the end of the input, once it has ended
-    bool drawing;               // the screen has been started
-    bool sauce_late;            // the SAUCE width came after the drawing began
-    bool file_known;            // a regular file was looked at before the drawing
-    int file_width;             // its SAUCE width; 0 without one
+    bool tail_known;              // the input has ended: the tail is in order, its SAUCE found
+    sauce_trailer sauce;          // at the end of the input, once it has ended
+    bool drawing;                 // the screen has been started
+    bool sauce_late;              // the SAUCE width came after the drawing began
+    bool file_known;              // a regular file was looked at before the drawing
+    int file_width;               // its SAUCE width; 0 without one
     bool file_has_control_codes;  // it holds no ESC and a code made of control bytes
     // Input bytes after which the text is cut where it stands (the screen's
     // rows made, no end-of-file byte), however little it has made by then;
     // 0: none. Set by the caller after start_source.
     long long input_bound;
-    long long input_taken;      // input bytes read through the decoder and the screen
-    bool cut;                   // the bound cut the text
+    long long input_taken;  // input bytes read through the decoder and the screen
+    bool cut;               // the bound cut the text
 };
 
 // Starts the text of `file` and reads its first bytes ahead. `in_pieces`

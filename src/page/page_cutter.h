@@ -12,11 +12,11 @@ constexpr int upright_page_rows = page_limit / page_columns;
 constexpr int sideways_page_rows = sideways_rows;
 
 struct page_cutter {
-    int rows;            // rows per page
-    int size;            // characters of a full page: rows of 80
-    int used;            // characters of the current page written so far
-    long made;           // pages full or finished so far
-    bool text_ended;     // a NUL has ended the text
+    int rows;         // rows per page
+    int size;         // characters of a full page: rows of 80
+    int used;         // characters of the current page written so far
+    long made;        // pages full or finished so far
+    bool text_ended;  // a NUL has ended the text
 };
 
 // Starts a text whose pages hold `rows` rows (1 to 75).

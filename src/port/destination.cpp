@@ -38,10 +38,10 @@ int out_fd = -1;
 const char* out_path = "";
 const char* out_kind = "";  // what a refused default printer is
 bool out_is_stdout = false;
-bool out_is_queue = false;  // the stream is a CUPS job's document
-bool out_gathers = false;   // a regular file or a pipe: no write per band
-int out_pipe_size = 0;      // a pipe's capacity; 0 for any other destination
-bool out_is_device = false; // a character device that the port opened: a printer
+bool out_is_queue = false;   // the stream is a CUPS job's document
+bool out_gathers = false;    // a regular file or a pipe: no write per band
+int out_pipe_size = 0;       // a pipe's capacity; 0 for any other destination
+bool out_is_device = false;  // a character device that the port opened: a printer
 bool stdout_was_closed = false;
 
 constexpr int write_flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;

@@ -27,9 +27,9 @@
 
 namespace {
 
-int preview_fd = -1;      // the pipe to the picture maker, or -1
+int preview_fd = -1;  // the pipe to the picture maker, or -1
 pid_t preview_pid = -1;
-int preview_error = 0;    // the pipe's first failed write
+int preview_error = 0;          // the pipe's first failed write
 const char* picture = nullptr;  // the picture's path
 
 // What the picture's path held before the picture maker started: a picture

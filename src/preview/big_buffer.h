@@ -13,7 +13,7 @@
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
 struct big_buffer_free {
-    void operator()(void* p) const { ::operator delete(p, std::align_val_t{huge_page}); }
+    void operator()(void* p) const { ::operator delete (p, std::align_val_t{huge_page}); }
 };
 template <class T>
 using big_buffer = std::unique_ptr<T[], big_buffer_free>;
@@ -24,7 +24,7 @@ template <class T>
 big_buffer<T> allocate_big(std::size_t count)
 {
     std::size_t size = (count * sizeof(T) + huge_page - 1) / huge_page * huge_page;
-    void* p = ::operator new(size, std::align_val_t{huge_page});
+    void* p = ::operator new (size, std::align_val_t{huge_page});
     madvise(p, size, MADV_HUGEPAGE);  // only advice: without it, 4 KiB pages
     return big_buffer<T>(static_cast<T*>(p));
 }

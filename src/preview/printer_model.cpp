@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t cell_width = 72;          // one 1/10-inch character cell
-constexpr int32_t power_on_spacing = 36;    // 1/6 inch
+constexpr int32_t cell_width = 72;        // one 1/10-inch character cell
+constexpr int32_t power_on_spacing = 36;  // 1/6 inch
 constexpr int32_t power_on_form = 11 * units_down_per_inch;
 constexpr int32_t default_tab_step = 8 * cell_width;
 // Lines held: every line from an inch above the lowest head line to the
@@ -28,7 +28,7 @@ constexpr std::size_t header_capacity = 8;
 
 enum class kind : uint8_t {
     unknown,
-    settings,         // known text setting: parameters skipped
+    settings,  // known text setting: parameters skipped
     reset,
     spacing_eighth,
     spacing_seven,
@@ -37,23 +37,23 @@ enum class kind : uint8_t {
     spacing_n72,
     feed,
     reverse_feed,
-    image_letter,     // ESC K L Y Z
-    image_mode,       // ESC *
-    image_nine,       // ESC ^
-    reassign,         // ESC ?
-    form_length,      // ESC C, one or two parameters
+    image_letter,  // ESC K L Y Z
+    image_mode,    // ESC *
+    image_nine,    // ESC ^
+    reassign,      // ESC ?
+    form_length,   // ESC C, one or two parameters
     skip_perforation,
     cancel_skip,
     left_margin,
     right_margin,
     absolute,
     relative,
-    skip_move,        // ESC f
-    tab_list,         // ESC D
+    skip_move,          // ESC f
+    tab_list,           // ESC D
     vertical_tab_list,  // ESC B
-    channel_list,     // ESC b c ... NUL
-    user_characters,  // ESC & 0 n m, then characters
-    extended,         // ESC ( c nL nH, then data
+    channel_list,       // ESC b c ... NUL
+    user_characters,    // ESC & 0 n m, then characters
+    extended,           // ESC ( c nL nH, then data
 };
 
 struct command_info {
@@ -100,8 +100,8 @@ constexpr std::array<command_info, 128> make_command_table()
         set(c, kind::settings, 0);
     set('\x0E', kind::settings, 0);  // ESC SO
     set('\x0F', kind::settings, 0);  // ESC SI
-    for (char c : {'x', 'U', 't', 'R', '-', 'W', 'S', 'p', '!', 'k', 'I', ' ', 'a', 's', 'i', 'w', 'q', 'r',
-                   'm', '/', '%'})
+    for (char c :
+         {'x', 'U', 't', 'R', '-', 'W', 'S', 'p', '!', 'k', 'I', ' ', 'a', 's', 'i', 'w', 'q', 'r', 'm', '/', '%'})
         set(c, kind::settings, 1);
     set('\x19', kind::settings, 1);  // ESC EM: cut-sheet feeder
     set('e', kind::settings, 2);
@@ -119,11 +119,11 @@ constexpr bool mode_allows_adjacent[mode_count] = {true, true, false, false, tru
 
 enum class phase : uint8_t {
     text,
-    command,      // collecting the letter and parameters after ESC
-    image,        // column bytes of a bit image
-    skip_data,    // data of a command that draws nothing
-    list,         // values of a NUL-terminated list
-    list_full,    // a list reached its size: only its NUL may follow
+    command,    // collecting the letter and parameters after ESC
+    image,      // column bytes of a bit image
+    skip_data,  // data of a command that draws nothing
+    list,       // values of a NUL-terminated list
+    list_full,  // a list reached its size: only its NUL may follow
 };
 
 }  // namespace
@@ -147,10 +147,10 @@ struct printer_model {
     held_line lines[held_lines];
     bool slot_cleared[held_lines] = {};  // its counts are zero: it was cleared once
     int lines_in_use = 0;
-    held_line handed;  // the line last handed over, cleared before the next
+    held_line handed;                     // the line last handed over, cleared before the next
     int32_t deepest = top_of_form_depth;  // the lowest line the head has stood on
-    int32_t next_line = 0;  // no line above it waits to be taken
-    bool finished = false;  // every line is settled
+    int32_t next_line = 0;                // no line above it waits to be taken
+    bool finished = false;                // every line is settled
 
     // Head, paper and settings.
     int32_t x = 0;
@@ -166,7 +166,7 @@ struct printer_model {
     int32_t vertical_tabs[max_vertical_tabs] = {};
     int vertical_tab_count = 0;
     uint8_t letter_mode[4] = {0, 1, 2, 3};  // ESC K L Y Z
-    int32_t lowest = -1;  // lowest struck row so far
+    int32_t lowest = -1;                    // lowest struck row so far
     bool ended_by_form_feed = false;
 
     // The command being read.
@@ -183,7 +183,7 @@ struct printer_model {
     uint32_t columns_left = 0;
     uint32_t column = 0;
     int32_t image_x = 0;
-    int32_t image_step = 12;  // units from one column to the next
+    int32_t image_step = 12;   // units from one column to the next
     int32_t image_last_x = 0;  // of its last column on the carriage
     uint32_t image_lines = 0;  // pins (bit 0 the top one) whose lines it has struck
     int bytes_per_column = 1;
@@ -464,9 +464,10 @@ void end_image(printer_model& m)
     // The head cannot travel past the end of the carriage.
     m.x = column_x(m, m.column);
     if (m.adjacent_left_out > 0)
-        report_command(m, std::to_string(m.adjacent_left_out) +
-                              " dots follow a dot of the same pin in the column before; this mode cannot print "
-                              "them, so they are left out",
+        report_command(m,
+                       std::to_string(m.adjacent_left_out) +
+                           " dots follow a dot of the same pin in the column before; this mode cannot print "
+                           "them, so they are left out",
                        false);
     m.now = phase::text;
 }
@@ -591,8 +592,9 @@ void run_command(printer_model& m)
         break;
     case kind::reverse_feed:
         if (m.y - p[0] < settled_above(m))
-            report_command(m, "ESC j feeds the paper back more than an inch above the lowest line printed; "
-                              "fanfold paper goes back no further, so it stops there");
+            report_command(m,
+                           "ESC j feeds the paper back more than an inch above the lowest line printed; "
+                           "fanfold paper goes back no further, so it stops there");
         m.y = std::max({m.page_top, settled_above(m), m.y - p[0]});
         break;
     case kind::image_letter: {
@@ -729,8 +731,11 @@ void command_byte(printer_model& m, unsigned char byte)
                 std::snprintf(name, sizeof name, "ESC %c", byte);
             else
                 std::snprintf(name, sizeof name, "ESC 0x%02X", byte);
-            report(m, m.command_start, std::string("unknown command ") + name + "; its parameters, if any, are "
-                                           "read as text", m.header, 2);
+            report(m, m.command_start,
+                   std::string("unknown command ") + name +
+                       "; its parameters, if any, are "
+                       "read as text",
+                   m.header, 2);
             m.now = phase::text;
             return;
         }

@@ -74,10 +74,10 @@
 
 constexpr int32_t units_across_per_inch = 720;
 constexpr int32_t units_down_per_inch = 216;
-constexpr int32_t pin_pitch = 3;             // units down from one pin to the next
-constexpr int32_t head_depth = 8 * pin_pitch;  // from the top pin to the ninth
-constexpr int32_t top_of_form_depth = 36;    // paper edge to the first print line
-constexpr int32_t wide_carriage = 9792;      // 13.6 inches across
+constexpr int32_t pin_pitch = 3;                             // units down from one pin to the next
+constexpr int32_t head_depth = 8 * pin_pitch;                // from the top pin to the ninth
+constexpr int32_t top_of_form_depth = 36;                    // paper edge to the first print line
+constexpr int32_t wide_carriage = 9792;                      // 13.6 inches across
 constexpr int32_t reverse_feed_limit = units_down_per_inch;  // how far above its lowest line the head comes back
 constexpr int32_t paper_length_limit = 250 * units_down_per_inch;
 constexpr std::uint64_t stream_length_limit = std::uint64_t{64} << 20;
@@ -94,7 +94,7 @@ struct dot {
 
 // A part of the stream that the model could not take as a printer would.
 struct stream_report {
-    std::size_t offset;   // of the first byte of the command concerned
+    std::size_t offset;  // of the first byte of the command concerned
     std::string what;
     std::string excerpt;  // hex of up to 16 bytes from the offset
 };
@@ -102,17 +102,17 @@ struct stream_report {
 struct printout {
     std::vector<dot> dots;  // every struck position once, by y, then x (interpret_stream only)
     std::vector<stream_report> reports;
-    std::size_t reports_left_out = 0;   // past report_limit
+    std::size_t reports_left_out = 0;  // past report_limit
     std::uint64_t characters_skipped = 0;
     std::uint64_t dots_past_margin = 0;  // pins left out right of the right margin
     int32_t carriage = wide_carriage;    // units across: the paper is this wide, and a margin
-    int32_t paper_end = 0;   // units down: where the paper is torn off
-    std::uint64_t bytes_taken = 0;  // of the stream, up to where the model stopped
-    bool stopped = false;    // a bound was reached; the rest was not taken
+    int32_t paper_end = 0;               // units down: where the paper is torn off
+    std::uint64_t bytes_taken = 0;       // of the stream, up to where the model stopped
+    bool stopped = false;                // a bound was reached; the rest was not taken
 };
 
 struct model_limits {
-    int32_t carriage = wide_carriage;    // units across
+    int32_t carriage = wide_carriage;  // units across
     int32_t paper_length = paper_length_limit;
     std::uint64_t stream_length = stream_length_limit;
     bool keep_dots = true;  // false: only measure the paper and gather the reports

@@ -33,7 +33,7 @@ struct dot_image {
     struct span {
         int first;  // columns from the centre pixel
         int count;
-        int at;     // of its first cover in `covers`
+        int at;  // of its first cover in `covers`
     };
     int reach = 0;
     int top = 0, bottom = -1;  // the rows (from the centre row) that it covers at all
@@ -157,9 +157,8 @@ pixel_place down_of(int32_t y, int dpi)
 
 dot_image& image_for(dot_stamps& stamps, pixel_place across, pixel_place down)
 {
-    std::unique_ptr<dot_image>& image =
-        stamps.images[static_cast<std::size_t>(across.fraction / stamps.step_across * stamps.fractions_down +
-                                               down.fraction / stamps.step_down)];
+    std::unique_ptr<dot_image>& image = stamps.images[static_cast<std::size_t>(
+        across.fraction / stamps.step_across * stamps.fractions_down + down.fraction / stamps.step_down)];
     if (!image)
         image = std::make_unique<dot_image>(make_dot_image(stamps.dpi, across.fraction, down.fraction));
     return *image;
@@ -370,8 +369,8 @@ struct picture {
     int dpi;
     double page_inches;
     file_sink sink;
-    int width;             // pixels across
-    int64_t rows;          // pixel rows in all
+    int width;     // pixels across
+    int64_t rows;  // pixel rows in all
     line_drawing drawing;
     zlib_blocks_handle zip;
 
@@ -380,8 +379,8 @@ struct picture {
     int ring_rows = 0;
     std::size_t ring_stride = 0;
     std::vector<unsigned char> ring;
-    std::vector<bool> inked;   // a slot holds ink
-    int64_t next_row = 0;      // the first row not yet written
+    std::vector<bool> inked;  // a slot holds ink
+    int64_t next_row = 0;     // the first row not yet written
     std::vector<unsigned char> blank_row;
 
     // PDF: the offsets of its objects and the page being written.

@@ -122,8 +122,7 @@ using picture_handle = std::unique_ptr<picture, picture_closer>;
 // image; a PDF has pages of `page_inches`, page k holding the pixel rows
 // from k * page_inches * dpi (rounded) up to the next page's first row, so
 // every row of the paper is on one page only.
-picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches,
-                             std::FILE* file);
+picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches, std::FILE* file);
 
 // Draws the dots of one settled line (all of one y, x ascending; lines come
 // in rising y) and writes out the rows above their reach.

@@ -71,9 +71,9 @@ struct zlib_blocks {
     zlib_framing framing;
     std::vector<block> slots;
     big_buffer<unsigned char> buffers;  // of all the slots
-    std::size_t filling = 0;  // the slot being filled
-    std::size_t oldest = 0;   // the slot written next
-    std::size_t waiting = 0;  // slots submitted and not yet written
+    std::size_t filling = 0;            // the slot being filled
+    std::size_t oldest = 0;             // the slot written next
+    std::size_t waiting = 0;            // slots submitted and not yet written
 
     std::mutex lock;
     std::condition_variable work;      // a block waits for a worker, or the end

@@ -49,8 +49,7 @@ const band_geometry& geometry_for(int width)
 // half gives output bits 7 and 6, dot 2 bits 5 and 4, dot 1 bits 3 and 2,
 // dot 0 bits 1 and 0.
 constexpr int16_t doubled_dots[16] = {
-    0x00, 0x03, 0x0C, 0x0F, 0x30, 0x33, 0x3C, 0x3F,
-    0xC0, 0xC3, 0xCC, 0xCF, 0xF0, 0xF3, 0xFC, 0xFF,
+    0x00, 0x03, 0x0C, 0x0F, 0x30, 0x33, 0x3C, 0x3F, 0xC0, 0xC3, 0xCC, 0xCF, 0xF0, 0xF3, 0xFC, 0xFF,
 };
 
 // At size 3 these are laid out from columns 1 to 4, column 4 twice.
@@ -135,8 +134,7 @@ const char* print_upright_band(const char* row, int density, int width, int uppe
 
 void print_upright(const char* page, int density, int width, int yes_double_strike)
 {
-    CHECK_AS(yes_double_strike == 1 || yes_double_strike == 0,
-             "yes_double_strike == 1  || yes_double_strike == 0");
+    CHECK_AS(yes_double_strike == 1 || yes_double_strike == 0, "yes_double_strike == 1  || yes_double_strike == 0");
     const char* row = page;
     int row_number = 1;
     for (;;) {

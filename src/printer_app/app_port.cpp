@@ -21,7 +21,7 @@ size_t out_used = 0;
 bool failed = false;     // the sink refused bytes
 bool cancelled = false;  // the job was cancelled mid-print
 bool escaped = false;
-bool counting = false;   // a dry run: nothing is sent
+bool counting = false;  // a dry run: nothing is sent
 int counted_bands = 0;
 long bands_sent = 0;
 long long bytes_sent = 0;
@@ -128,27 +128,72 @@ int port_end_count()
     return counted_bands;
 }
 
-long port_bands_sent() { return bands_sent; }
-long long port_bytes_sent() { return bytes_sent; }
-void port_after_band(void (*show)(long)) { after_band = show; }
-bool port_can_show_progress() { return false; }
+long port_bands_sent()
+{
+    return bands_sent;
+}
+long long port_bytes_sent()
+{
+    return bytes_sent;
+}
+void port_after_band(void (*show)(long))
+{
+    after_band = show;
+}
+bool port_can_show_progress()
+{
+    return false;
+}
 // The server tells the printer's state through IPP (printer_state), not
 // through the run's progress and closing lines.
-const char* port_printer_problem() { return nullptr; }
-const char* port_printer_name() { return ""; }
+const char* port_printer_problem()
+{
+    return nullptr;
+}
+const char* port_printer_name()
+{
+    return "";
+}
 void port_on_printer_problem(void (*)(const char*)) {}
-int read_key() { return 0; }
+int read_key()
+{
+    return 0;
+}
 
 // The job's printer is the only destination: whatever the arguments name,
 // nothing is opened or created on the server.
-int port_open(const char*) { return 0; }
-destination_problem port_check_destination(const char*, const char*) { return destination_fine; }
-bool port_same_file(const char*, const char*) { return false; }
-const char* port_path_kind() { return "no destination"; }
-int port_open_queue(const char*, const char*) { return -1; }
-const char* port_queue_reason() { return "the printer application prints on its own printer only"; }
-int port_queue_job() { return 0; }
-const char* port_path() { return "the printer"; }
+int port_open(const char*)
+{
+    return 0;
+}
+destination_problem port_check_destination(const char*, const char*)
+{
+    return destination_fine;
+}
+bool port_same_file(const char*, const char*)
+{
+    return false;
+}
+const char* port_path_kind()
+{
+    return "no destination";
+}
+int port_open_queue(const char*, const char*)
+{
+    return -1;
+}
+const char* port_queue_reason()
+{
+    return "the printer application prints on its own printer only";
+}
+int port_queue_job()
+{
+    return 0;
+}
+const char* port_path()
+{
+    return "the printer";
+}
 void port_begin_keys(bool) {}
 
 int port_finish()
@@ -157,8 +202,17 @@ int port_finish()
     return failed ? EIO : 0;
 }
 
-int port_stop_signal() { return 0; }
+int port_stop_signal()
+{
+    return 0;
+}
 void port_end_by_signal() {}
-int port_open_preview(const char*) { return ENOTSUP; }
+int port_open_preview(const char*)
+{
+    return ENOTSUP;
+}
 void port_cancel_preview() {}
-int port_finish_preview() { return 0; }
+int port_finish_preview()
+{
+    return 0;
+}

@@ -88,8 +88,8 @@ void identify(pappl_printer_t* printer, pappl_identify_actions_t, const char*)
 
 }  // namespace
 
-bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const char*,
-                    pappl_pr_driver_data_t* data, ipp_t** attrs, void*)
+bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const char*, pappl_pr_driver_data_t* data,
+                    ipp_t** attrs, void*)
 {
     bool narrow = std::strcmp(driver_name, narrow_name) == 0;
     if (!narrow && std::strcmp(driver_name, "tessaro_escp_13") != 0)
@@ -112,7 +112,8 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
     data->content_default = PAPPL_CONTENT_AUTO;
     data->quality_default = IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_AUTO;
-    data->raster_types = static_cast<pappl_raster_type_t>(PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8);
+    data->raster_types = static_cast<pappl_raster_type_t>(PAPPL_PWG_RASTER_TYPE_BLACK_1 |
+                                                          PAPPL_PWG_RASTER_TYPE_SGRAY_8);
     data->force_raster_type = PAPPL_PWG_RASTER_TYPE_BLACK_1;
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;

@@ -10,8 +10,8 @@ constexpr int tessaro_driver_count = 2;
 
 // Fills the driver data and attributes of `driver_name` (PAPPL's driver
 // callback); false for a name that is not one of ours.
-bool tessaro_driver(pappl_system_t* system, const char* driver_name, const char* device_uri,
-                    const char* device_id, pappl_pr_driver_data_t* data, ipp_t** attrs, void* cbdata);
+bool tessaro_driver(pappl_system_t* system, const char* driver_name, const char* device_uri, const char* device_id,
+                    pappl_pr_driver_data_t* data, ipp_t** attrs, void* cbdata);
 
 // The driver for a device whose IEEE 1284 device ID says ESC/P, or null
 // (PAPPL's auto-add callback).

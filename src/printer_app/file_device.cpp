@@ -58,7 +58,7 @@ bool file_open(pappl_device_t* device, const char* device_uri, const char* name)
     }
     if (char* query = std::strchr(path, '?'))
         *query = 0;
-    struct stat st{};
+    struct stat st {};
     int fd;
     if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
         fd = open_in_folder(device, path, name);
@@ -126,8 +126,8 @@ extern "C" void _papplDeviceAddUSBScheme(void);
 
 void register_file_device()
 {
-    papplDeviceAddScheme("file", PAPPL_DEVTYPE_FILE, list_none, file_open, file_close, file_read, file_write,
-                         nullptr, nullptr);
+    papplDeviceAddScheme("file", PAPPL_DEVTYPE_FILE, list_none, file_open, file_close, file_read, file_write, nullptr,
+                         nullptr);
     _papplDeviceAddNetworkSchemes();
     _papplDeviceAddUSBScheme();
 }

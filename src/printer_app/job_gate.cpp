@@ -19,8 +19,7 @@ constexpr size_t printed_kept = 1024;
 
 }  // namespace
 
-job_claim::job_claim(pappl_job_t* job)
-    : printer_(papplPrinterGetID(papplJobGetPrinter(job))), job_(papplJobGetID(job))
+job_claim::job_claim(pappl_job_t* job) : printer_(papplPrinterGetID(papplJobGetPrinter(job))), job_(papplJobGetID(job))
 {
     std::unique_lock<std::mutex> held(lock);
     std::pair<int, int> key{printer_, job_};

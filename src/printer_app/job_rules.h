@@ -9,14 +9,14 @@
 // A job's print settings, as its IPP attributes (or the printer's defaults)
 // give them.
 struct job_settings {
-    int size = 3;            // tessaro-size, 1 to 5
-    bool darker = false;     // tessaro-darker: every band struck twice
-    bool mirror = false;     // tessaro-mirror: sideways lines keep page-row order
-    int cut_columns = 0;     // tessaro-cut-columns, 0 to 38
-    bool ansi = false;       // tessaro-ansi: the text is ANSI art
-    bool text = false;       // tessaro-text: the words print too (--text)
-    bool utf8 = true;        // the document is UTF-8 (else code page 437)
-    bool narrow = false;     // the driver's 8-inch line
+    int size = 3;               // tessaro-size, 1 to 5
+    bool darker = false;        // tessaro-darker: every band struck twice
+    bool mirror = false;        // tessaro-mirror: sideways lines keep page-row order
+    int cut_columns = 0;        // tessaro-cut-columns, 0 to 38
+    bool ansi = false;          // tessaro-ansi: the text is ANSI art
+    bool text = false;          // tessaro-text: the words print too (--text)
+    bool utf8 = true;           // the document is UTF-8 (else code page 437)
+    bool narrow = false;        // the driver's 8-inch line
     std::string pages = "all";  // --pages list from page-ranges; "all" for the whole document
 };
 

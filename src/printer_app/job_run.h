@@ -8,10 +8,10 @@
 #include <vector>
 
 struct print_outcome {
-    int code = 0;               // the run's exit code (7: printed, complete or stopped)
-    bool device_failed = false; // the device took nothing more mid-print
-    bool cancelled = false;     // the job was cancelled and the print stopped after a band
-    std::string message;        // the run's last message line, for job-state-message
+    int code = 0;                // the run's exit code (7: printed, complete or stopped)
+    bool device_failed = false;  // the device took nothing more mid-print
+    bool cancelled = false;      // the job was cancelled and the print stopped after a band
+    std::string message;         // the run's last message line, for job-state-message
 };
 
 // Runs the core with `args` on `device` for `job`. One print at a time in the

@@ -87,10 +87,10 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
         auth = nullptr;
     auto soptions = static_cast<pappl_soptions_t>(PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
                                                   PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY);
-    pappl_system_t* system =
-        papplSystemCreate(soptions, "TESSARO", port, "_print,_universal", spool_folder.c_str(),
-                          cupsGetOption("log-file", num_options, options),
-                          log_level(cupsGetOption("log-level", num_options, options)), auth, false);
+    pappl_system_t* system = papplSystemCreate(soptions, "TESSARO", port, "_print,_universal", spool_folder.c_str(),
+                                               cupsGetOption("log-file", num_options, options),
+                                               log_level(cupsGetOption("log-level", num_options, options)), auth,
+                                               false);
     if (system == nullptr)
         return nullptr;
 
@@ -122,12 +122,13 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 
 void usage(void*)
 {
-    std::puts("Usage: tessaro-printer-app SUB-COMMAND [OPTIONS] [FILENAME]\n"
-              "Serves 9-pin ESC/P dot-matrix printers as IPP Everywhere printers.\n"
-              "Sub-commands: add, cancel, default, delete, devices, drivers, jobs, modify, options,\n"
-              "  printers, server, shutdown, status, submit (see tessaro-printer-app(8)).\n"
-              "Server options (-o NAME=VALUE): server-port, listen-hostname (localhost; * for all),\n"
-              "  spool-directory, log-file, log-level, auth-service (none for none), admin-group.");
+    std::puts(
+        "Usage: tessaro-printer-app SUB-COMMAND [OPTIONS] [FILENAME]\n"
+        "Serves 9-pin ESC/P dot-matrix printers as IPP Everywhere printers.\n"
+        "Sub-commands: add, cancel, default, delete, devices, drivers, jobs, modify, options,\n"
+        "  printers, server, shutdown, status, submit (see tessaro-printer-app(8)).\n"
+        "Server options (-o NAME=VALUE): server-port, listen-hostname (localhost; * for all),\n"
+        "  spool-directory, log-file, log-level, auth-service (none for none), admin-group.");
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 #include <vector>
 
 struct raster_band {
-    int x_dpi = 60;            // 60, 120 or 240
-    int y_dpi = 72;            // 72 or 216
-    int width = 0;             // dots in a row, at most the line's
-    int bytes_per_line = 0;    // of the rows given
-    std::vector<uint8_t> rows; // the band's rows, 1 bit a dot, the top bit the left dot
+    int x_dpi = 60;             // 60, 120 or 240
+    int y_dpi = 72;             // 72 or 216
+    int width = 0;              // dots in a row, at most the line's
+    int bytes_per_line = 0;     // of the rows given
+    std::vector<uint8_t> rows;  // the band's rows, 1 bit a dot, the top bit the left dot
     int rows_held = 0;
 };
 

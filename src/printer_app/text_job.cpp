@@ -31,7 +31,7 @@ constexpr long long largest_stream = 256LL << 20;
 bool document_fits(pappl_job_t* job, long long largest)
 {
     const char* file = papplJobGetFilename(job);
-    struct stat st{};
+    struct stat st {};
     const char* problem = nullptr;
     if (file == nullptr || stat(file, &st) != 0)
         problem = "The document cannot be read.";
@@ -248,5 +248,6 @@ bool print_untyped(pappl_job_t* job, pappl_device_t* device, void*)
 bool print_printer_stream(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device)
 {
     job_claim claim(job);
-    return !claim.first() || (document_fits(job, largest_stream) && send_unchanged(job, device, options->copies < 1 ? 1 : options->copies));
+    return !claim.first() || (document_fits(job, largest_stream) &&
+                              send_unchanged(job, device, options->copies < 1 ? 1 : options->copies));
 }

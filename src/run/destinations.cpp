@@ -38,10 +38,9 @@ int finest_pdf_dpi()
     const int64_t carriage = extension.narrow_carriage ? 8 * units_across_per_inch : wide_carriage;
     const int64_t paper_width = paper_margin + carriage + paper_margin;
     int dpi = preview_dpi_highest;
-    while (dpi > preview_dpi_lowest &&
-           (paper_width * dpi + units_across_per_inch - 1) / units_across_per_inch *
-                   std::llround(default_page_inches * dpi) >
-               picture_pixel_limit)
+    while (dpi > preview_dpi_lowest && (paper_width * dpi + units_across_per_inch - 1) / units_across_per_inch *
+                                               std::llround(default_page_inches * dpi) >
+                                           picture_pixel_limit)
         dpi--;
     return dpi;
 }
@@ -57,10 +56,11 @@ bool is_pdf(const char* name)
 int check_destinations(const char* input_name)
 {
     if (extension.preview != nullptr && is_pdf(extension.preview) && extension.preview_dpi > finest_pdf_dpi()) {
-        message("'--preview-dpi=%d' is finer than a PDF page of the %s-inch carriage can be drawn: a .pdf preview "
-                "takes %d to %d dots per inch here (a .png up to %d); see 'tessaro --help'",
-                extension.preview_dpi, extension.narrow_carriage ? "8" : "13.6", preview_dpi_lowest, finest_pdf_dpi(),
-                preview_dpi_highest);
+        message(
+            "'--preview-dpi=%d' is finer than a PDF page of the %s-inch carriage can be drawn: a .pdf preview "
+            "takes %d to %d dots per inch here (a .png up to %d); see 'tessaro --help'",
+            extension.preview_dpi, extension.narrow_carriage ? "8" : "13.6", preview_dpi_lowest, finest_pdf_dpi(),
+            preview_dpi_highest);
         return exit_bad_command;
     }
     if (extension.preview != nullptr && port_check_destination(extension.preview, input_name) == destination_is_input) {
@@ -88,7 +88,6 @@ int check_destinations(const char* input_name)
     return 0;
 }
 
-
 // Opens the job on the CUPS queue; the input file's name is its title.
 static int open_queue(const char* input_name)
 {
@@ -98,9 +97,10 @@ static int open_queue(const char* input_name)
     if (*port_path() != 0)
         message("cannot print on the CUPS queue '%s': %s", port_path(), port_queue_reason());
     else
-        message("cannot print on CUPS's default destination: %s; name a queue with --printer=QUEUE ('lpstat -p' "
-                "lists them) or make one the default with 'lpoptions -d QUEUE'",
-                port_queue_reason());
+        message(
+            "cannot print on CUPS's default destination: %s; name a queue with --printer=QUEUE ('lpstat -p' "
+            "lists them) or make one the default with 'lpoptions -d QUEUE'",
+            port_queue_reason());
     return exit_printer_failed;
 }
 
@@ -108,8 +108,9 @@ static int open_queue(const char* input_name)
 // returns the run's exit code.
 static int printer_not_opened(int error)
 {
-    const char* cups_hint = "name the printer device with --output=PATH, or print through CUPS with --printer or "
-                            "--printer=QUEUE";
+    const char* cups_hint =
+        "name the printer device with --output=PATH, or print through CUPS with --printer or "
+        "--printer=QUEUE";
     port_cancel_preview();
     if (error == refused_terminal) {
         message("refusing to send printer data to the terminal '%s'; redirect standard output or use --output=PATH",
@@ -117,12 +118,12 @@ static int printer_not_opened(int error)
         return exit_bad_command;
     }
     if (error == refused_not_a_device)
-        message("'%s' is %s, not a printer device (a print made while no printer was connected may have left it "
-                "there): remove it with 'sudo rm %s', or %s",
-                port_path(), port_path_kind(), port_path(), cups_hint);
+        message(
+            "'%s' is %s, not a printer device (a print made while no printer was connected may have left it "
+            "there): remove it with 'sudo rm %s', or %s",
+            port_path(), port_path_kind(), port_path(), cups_hint);
     else if (extension.output == nullptr && error == ENOENT)
-        message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); %s", std::strerror(error),
-                cups_hint);
+        message("no printer found: neither /dev/lp0 nor /dev/usb/lp0 exists (%s); %s", std::strerror(error), cups_hint);
     else if (extension.output == nullptr)
         message("cannot open the printer '%s': %s%s; %s", port_path(), std::strerror(error),
                 error == EBUSY ? " (CUPS may own the printer)" : "", cups_hint);
@@ -175,9 +176,10 @@ int finish_destinations()
     // stopped the print there.
     cut_short = preview == preview_cut_short && (error == 0 || (only_a_picture() && error == EPIPE));
     if (cut_short) {
-        message("warning: the preview '%s' shows the printout only up to where tessaro-view stops taking a "
-                "stream (past 250 inches of paper or 64 MiB of stream; it names the place above)%s",
-                extension.preview, only_a_picture() ? ", and the print stopped there" : "; the printer got all of it");
+        message(
+            "warning: the preview '%s' shows the printout only up to where tessaro-view stops taking a "
+            "stream (past 250 inches of paper or 64 MiB of stream; it names the place above)%s",
+            extension.preview, only_a_picture() ? ", and the print stopped there" : "; the printer got all of it");
         return 0;
     }
     if (error != 0) {

@@ -140,8 +140,8 @@ void name_decoding(const utf8_report& r, const char* where)
 {
     if (r.bad_count > 0) {
         message("%s%s is not valid UTF-8 at line %ld, column %ld (byte 0x%02X)%s%s",
-                extension.strict ? "" : "warning: ", label, r.bad_line, r.bad_column,
-                static_cast<unsigned>(r.bad_byte), extension.strict ? "" : "; such bytes print as blank space", where);
+                extension.strict ? "" : "warning: ", label, r.bad_line, r.bad_column, static_cast<unsigned>(r.bad_byte),
+                extension.strict ? "" : "; such bytes print as blank space", where);
     }
     if (extension.strict && r.unmappable_count > 0) {
         message("%s line %ld, column %ld: U+%04X has no code page 437 form (%ld such character%s)%s", label,
@@ -179,9 +179,10 @@ void warn_of_wide_art()
     if (!extension.ansi)
         return;
     if (source.sauce_late) {
-        message("warning: %s is %d columns wide (its SAUCE record says so), but the record came after the "
-                "drawing began: it is drawn on an 80-column screen, its longer rows running on into the next",
-                label, source.sauce.width);
+        message(
+            "warning: %s is %d columns wide (its SAUCE record says so), but the record came after the "
+            "drawing began: it is drawn on an 80-column screen, its longer rows running on into the next",
+            label, source.sauce.width);
     } else if (source.drawing && source.screen.width > ansi_columns) {
         // Once the whole drawing is known, art that leaves nothing out past
         // column 80 needs no warning, and what it leaves out is counted.
@@ -192,9 +193,10 @@ void warn_of_wide_art()
         if (source.text_ended)
             std::snprintf(counted, sizeof counted, " (%ld character%s)", cut, plural(cut));
         int width = source.file_known ? source.file_width : source.sauce.width;
-        message("warning: %s is %d columns wide (its SAUCE record says so); it is drawn on a screen %d columns "
-                "wide and only its first %d columns are printed: columns %d to %d are left out%s",
-                label, width, source.screen.width, ansi_columns, ansi_columns + 1, width, counted);
+        message(
+            "warning: %s is %d columns wide (its SAUCE record says so); it is drawn on a screen %d columns "
+            "wide and only its first %d columns are printed: columns %d to %d are left out%s",
+            label, width, source.screen.width, ansi_columns, ansi_columns + 1, width, counted);
     }
 }
 
@@ -315,16 +317,18 @@ int warn_of_text_left_out(const char* input, int laid_out, int bytes_read, bool 
         if (int code = count_pages(printed, visible, pages); code != 0)
             return code;
         if (visible)
-            message("warning: %s has %ld page%s of %d rows; only its first %ld characters are printed; "
-                    "--pages=all prints %s",
-                    label, pages, plural(pages), rows_per_page(), printed, pages == 1 ? "it whole" : "them all");
+            message(
+                "warning: %s has %ld page%s of %d rows; only its first %ld characters are printed; "
+                "--pages=all prints %s",
+                label, pages, plural(pages), rows_per_page(), printed, pages == 1 ? "it whole" : "them all");
     } else if (visible) {
-        message("warning: %s goes on past the %ld characters that are printed; --pages=all prints every page",
-                label, printed);
+        message("warning: %s goes on past the %ld characters that are printed; --pages=all prints every page", label,
+                printed);
     } else {
-        message("warning: %s may go on past the %ld characters that are printed (only the first %d bytes of "
-                "its text are laid out); --pages=all prints every page",
-                label, printed, page_limit);
+        message(
+            "warning: %s may go on past the %ld characters that are printed (only the first %d bytes of "
+            "its text are laid out); --pages=all prints every page",
+            label, printed, page_limit);
     }
     return 0;
 }
@@ -362,9 +366,10 @@ int read_drawn_text(char* buffer, int limit, int& n)
     if (source.error != 0)
         return read_failure(source.error);
     if (source.cut)
-        message("warning: %s drew less than a page in its first %lld MiB under --ansi (its rows never scroll off "
-                "the screen): the screen is printed as it stands there, and the rest is not read; --pages reads on",
-                label, ansi_first_page_bound >> 20);
+        message(
+            "warning: %s drew less than a page in its first %lld MiB under --ansi (its rows never scroll off "
+            "the screen): the screen is printed as it stands there, and the rest is not read; --pages reads on",
+            label, ansi_first_page_bound >> 20);
     return 0;
 }
 

@@ -232,8 +232,9 @@ int parse_extension_options(int argc, char** argv)
         } else if ((value = value_of(argument, "carriage")) != nullptr) {
             int tenths = 0;
             if (!read_tenths(value, &tenths) || (tenths != 80 && tenths != 136))
-                return refuse(argument, "names no carriage this program prints for: 8 (an 80-column printer) "
-                                        "or 13.6 (a 136-column one, the default)");
+                return refuse(argument,
+                              "names no carriage this program prints for: 8 (an 80-column printer) "
+                              "or 13.6 (a 136-column one, the default)");
             extension.narrow_carriage = tenths == 80;
         } else if (std::strcmp(argument, "--printer") == 0) {
             extension.printer = true;
@@ -241,16 +242,18 @@ int parse_extension_options(int argc, char** argv)
             printer_argument = argument;
         } else if ((value = value_of(argument, "printer")) != nullptr) {
             if (*value == 0)
-                return refuse(argument,
-                              "needs a queue name after the = sign; --printer alone prints on CUPS's default destination");
+                return refuse(
+                    argument,
+                    "needs a queue name after the = sign; --printer alone prints on CUPS's default destination");
             extension.printer = true;
             extension.queue = value;
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
                    std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
                    std::strcmp(argument, "--preview-dpi") == 0) {
-            return refuse(argument,
-                          "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");
+            return refuse(
+                argument,
+                "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");
         } else {
             return refuse(argument, "is not an option of this program");
         }
@@ -258,7 +261,8 @@ int parse_extension_options(int argc, char** argv)
     // --strict judges the decoding of --utf8; alone it would be passed over
     // and a bad file printed after all.
     if (extension.strict && !extension.utf8)
-        return refuse("--strict", "needs --utf8: it refuses a UTF-8 file that has bad bytes or characters without a form");
+        return refuse("--strict",
+                      "needs --utf8: it refuses a UTF-8 file that has bad bytes or characters without a form");
     // A print has one destination: a device or a file, or a CUPS queue.
     if (extension.printer && extension.output != nullptr)
         return refuse(printer_argument,

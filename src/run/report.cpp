@@ -35,10 +35,10 @@ struct page_report {
 
 page_report current;
 char page_copy[page_block_size];  // the page as it was before its print, which may change it
-int shown_length = 0;  // characters of the progress line now on the terminal
+int shown_length = 0;             // characters of the progress line now on the terminal
 steady::time_point shown_at;
-long shown_band = 0;            // the band that the progress line names
-bool in_page = false;           // between begin_page_report and end_page_report
+long shown_band = 0;                 // the band that the progress line names
+bool in_page = false;                // between begin_page_report and end_page_report
 const char* last_problem = nullptr;  // what the printer reported last during the print, or null
 
 constexpr std::chrono::milliseconds progress_interval{100};
@@ -220,9 +220,10 @@ void show_closing_line()
         message("stopped %s after band %ld of %d%s; the job on the CUPS queue '%s' is cancelled", cause, band,
                 band_total(), page, port_path());
     } else if (extension.printer) {
-        message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s; Escape cannot take back "
-                "what the queue has spooled: use 'cancel %s-%d' for that",
-                cause, band, band_total(), page, bands, plural(bands), bytes, where, port_path(), port_queue_job());
+        message(
+            "stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s; Escape cannot take back "
+            "what the queue has spooled: use 'cancel %s-%d' for that",
+            cause, band, band_total(), page, bands, plural(bands), bytes, where, port_path(), port_queue_job());
     } else {
         message("stopped %s after band %ld of %d%s; %ld band%s (%lld bytes) went to %s", cause, band, band_total(),
                 page, bands, plural(bands), bytes, where);

@@ -71,8 +71,9 @@ int check_extension_options(int argc, char** argv, const char* input_name, bool&
     if (int code = check_destinations(input_name); code != 0)
         return code;
     if (names_standard_input(input_name) && isatty(STDIN_FILENO)) {
-        message("the text comes from standard input with -, but standard input is the terminal; "
-                "pipe the text in (cat FILE | tessaro - ...) or name the file");
+        message(
+            "the text comes from standard input with -, but standard input is the terminal; "
+            "pipe the text in (cat FILE | tessaro - ...) or name the file");
         return exit_bad_command;
     }
     return 0;

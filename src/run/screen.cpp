@@ -230,8 +230,9 @@ void show_help()
 void show_where_next()
 {
     std::fflush(screen);  // after the screen texts, also where both go to one pipe
-    message("to see a print without a printer, add --preview=OUT.png (a picture) or --output=FILE (the printer's "
-            "bytes); all options: 'tessaro --help', 'man tessaro'");
+    message(
+        "to see a print without a printer, add --preview=OUT.png (a picture) or --output=FILE (the printer's "
+        "bytes); all options: 'tessaro --help', 'man tessaro'");
 }
 
 void message(const char* format, ...)

@@ -398,8 +398,7 @@ bool is_utf8_box_drawing(const char* bytes, int n, bool complete)
         char out[2];
         utf8_feed(decoder, b[i], out);
         // U+2500 to U+259F are E2 94 80 to E2 96 9F.
-        if (b[i] == 0xE2 && i + 2 < n && b[i + 1] >= 0x94 && b[i + 1] <= 0x96 &&
-            (b[i + 1] < 0x96 || b[i + 2] <= 0x9F))
+        if (b[i] == 0xE2 && i + 2 < n && b[i + 1] >= 0x94 && b[i + 1] <= 0x96 && (b[i + 1] < 0x96 || b[i + 2] <= 0x9F))
             boxes++;
     }
     if (complete) {

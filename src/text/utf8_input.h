@@ -30,13 +30,13 @@ int cp437_of(uint32_t code_point);
 
 // A decoder fed one byte at a time.
 struct utf8_decoder {
-    uint32_t code = 0;        // the code point being assembled
-    int needed = 0;           // continuation bytes still to come
-    int lower = 0x80;         // the range the next continuation byte must lie in
+    uint32_t code = 0;  // the code point being assembled
+    int needed = 0;     // continuation bytes still to come
+    int lower = 0x80;   // the range the next continuation byte must lie in
     int upper = 0xBF;
-    int lead = 0;             // the first byte of the sequence being assembled
-    bool started = false;     // a first character was seen (a byte-order mark only counts there)
-    long line = 1;            // where the next character stands
+    int lead = 0;          // the first byte of the sequence being assembled
+    bool started = false;  // a first character was seen (a byte-order mark only counts there)
+    long line = 1;         // where the next character stands
     long column = 1;
     bool after_escape = false;  // the last character was U+001B
     bool symbol = false;        // the last byte written is the screen's symbol for a control

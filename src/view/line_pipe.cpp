@@ -34,9 +34,9 @@ struct pipe_state {
     std::mutex lock;
     std::condition_variable changed;
     waiting_line ring[ring_lines];
-    std::size_t put = 0;   // lines put in, in all
-    std::size_t taken = 0; // lines taken out, in all
-    bool ended = false;    // the reader has put its last line
+    std::size_t put = 0;    // lines put in, in all
+    std::size_t taken = 0;  // lines taken out, in all
+    bool ended = false;     // the reader has put its last line
     int read_error = 0;
 };
 

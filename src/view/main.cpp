@@ -35,7 +35,7 @@ namespace {
 enum view_exit {
     exit_ok = 0,
     exit_usage = 64,
-    exit_bad_stream = 65,   // a report under --strict, or input that cannot be read
+    exit_bad_stream = 65,  // a report under --strict, or input that cannot be read
     exit_no_input = 66,
     exit_cannot_write = 74,
 };
@@ -234,8 +234,8 @@ void guard_the_picture()
 // The stream, read once to measure and once to draw.
 struct stream_source {
     file_handle in;
-    const char* name;     // for messages
-    file_handle spool;    // the first reading's bytes, when the stream cannot be read again
+    const char* name;   // for messages
+    file_handle spool;  // the first reading's bytes, when the stream cannot be read again
     bool from_stdin;
 };
 
@@ -465,4 +465,3 @@ int main(int argc, char** argv)
     }
     return make_picture(s, o, kind, limits, measured);
 }
-

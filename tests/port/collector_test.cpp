@@ -101,7 +101,9 @@ TEST(collector, every_band_leaves_in_one_write_at_its_poll)
     std::string sent;
     for (int band = 0; band < 3; band++) {
         send_band_header(1, 1, 640);
-        sent += "\x1B" "A\x08\n\x1BK\x80\x02";
+        sent +=
+            "\x1B"
+            "A\x08\n\x1BK\x80\x02";
         sent += send_zero_run(100);
         sent += send_column_runs(540);
         EXPECT_EQ(poll_escape(), 0);
@@ -120,7 +122,9 @@ TEST(collector, file_or_pipe_gets_full_buffers_and_the_keys_are_polled_after_eve
     constexpr int bands = 200;  // 129,600 bytes: one full buffer, then the rest
     for (int band = 0; band < bands; band++) {
         send_band_header(1, 1, 640);
-        sent += "\x1B" "A\x08\n\x1BK\x80\x02";
+        sent +=
+            "\x1B"
+            "A\x08\n\x1BK\x80\x02";
         sent += send_column_runs(640, band);
         EXPECT_EQ(poll_escape(), 0);
     }

@@ -24,13 +24,20 @@ enum class edge { none, single, twin, full, first_part, last_part, any };
 const char* edge_name(edge e)
 {
     switch (e) {
-    case edge::none: return "none";
-    case edge::single: return "single line";
-    case edge::twin: return "double line";
-    case edge::full: return "full";
-    case edge::first_part: return "first part";
-    case edge::last_part: return "last part";
-    case edge::any: return "any";
+    case edge::none:
+        return "none";
+    case edge::single:
+        return "single line";
+    case edge::twin:
+        return "double line";
+    case edge::full:
+        return "full";
+    case edge::first_part:
+        return "first part";
+    case edge::last_part:
+        return "last part";
+    case edge::any:
+        return "any";
     }
     return "?";
 }
@@ -50,51 +57,51 @@ constexpr edge X = edge::any;         // shades: a pattern, checked apart
 
 constexpr glyph_case glyph_cases[] = {
     {176, X, X, X, X}, {177, X, X, X, X}, {178, X, X, X, X},  // ░ ▒ ▓
-    {179, S, N, S, N},  // │
-    {180, S, N, S, S},  // ┤
-    {181, S, N, S, D},  // ╡
-    {182, D, N, D, S},  // ╢
-    {183, N, N, D, S},  // ╖
-    {184, N, N, S, D},  // ╕
-    {185, D, N, D, D},  // ╣
-    {186, D, N, D, N},  // ║
-    {187, N, N, D, D},  // ╗
-    {188, D, N, N, D},  // ╝
-    {189, D, N, N, S},  // ╜
-    {190, S, N, N, D},  // ╛
-    {191, N, N, S, S},  // ┐
-    {192, S, S, N, N},  // └
-    {193, S, S, N, S},  // ┴
-    {194, N, S, S, S},  // ┬
-    {195, S, S, S, N},  // ├
-    {196, N, S, N, S},  // ─
-    {197, S, S, S, S},  // ┼
-    {198, S, D, S, N},  // ╞
-    {199, D, S, D, N},  // ╟
-    {200, D, D, N, N},  // ╚
-    {201, N, D, D, N},  // ╔
-    {202, D, D, N, D},  // ╩
-    {203, N, D, D, D},  // ╦
-    {204, D, D, D, N},  // ╠
-    {205, N, D, N, D},  // ═
-    {206, D, D, D, D},  // ╬
-    {207, S, D, N, D},  // ╧
-    {208, D, S, N, S},  // ╨
-    {209, N, D, S, D},  // ╤
-    {210, N, S, D, S},  // ╥
-    {211, D, S, N, N},  // ╙
-    {212, S, D, N, N},  // ╘
-    {213, N, D, S, N},  // ╒
-    {214, N, S, D, N},  // ╓
-    {215, D, S, D, S},  // ╫
-    {216, S, D, S, D},  // ╪
-    {217, S, N, N, S},  // ┘
-    {218, N, S, S, N},  // ┌
-    {219, F, F, F, F},  // █
-    {220, N, Z, F, Z},  // ▄
-    {221, A, N, A, F},  // ▌
-    {222, Z, F, Z, N},  // ▐
-    {223, F, A, N, A},  // ▀
+    {179, S, N, S, N},                                        // │
+    {180, S, N, S, S},                                        // ┤
+    {181, S, N, S, D},                                        // ╡
+    {182, D, N, D, S},                                        // ╢
+    {183, N, N, D, S},                                        // ╖
+    {184, N, N, S, D},                                        // ╕
+    {185, D, N, D, D},                                        // ╣
+    {186, D, N, D, N},                                        // ║
+    {187, N, N, D, D},                                        // ╗
+    {188, D, N, N, D},                                        // ╝
+    {189, D, N, N, S},                                        // ╜
+    {190, S, N, N, D},                                        // ╛
+    {191, N, N, S, S},                                        // ┐
+    {192, S, S, N, N},                                        // └
+    {193, S, S, N, S},                                        // ┴
+    {194, N, S, S, S},                                        // ┬
+    {195, S, S, S, N},                                        // ├
+    {196, N, S, N, S},                                        // ─
+    {197, S, S, S, S},                                        // ┼
+    {198, S, D, S, N},                                        // ╞
+    {199, D, S, D, N},                                        // ╟
+    {200, D, D, N, N},                                        // ╚
+    {201, N, D, D, N},                                        // ╔
+    {202, D, D, N, D},                                        // ╩
+    {203, N, D, D, D},                                        // ╦
+    {204, D, D, D, N},                                        // ╠
+    {205, N, D, N, D},                                        // ═
+    {206, D, D, D, D},                                        // ╬
+    {207, S, D, N, D},                                        // ╧
+    {208, D, S, N, S},                                        // ╨
+    {209, N, D, S, D},                                        // ╤
+    {210, N, S, D, S},                                        // ╥
+    {211, D, S, N, N},                                        // ╙
+    {212, S, D, N, N},                                        // ╘
+    {213, N, D, S, N},                                        // ╒
+    {214, N, S, D, N},                                        // ╓
+    {215, D, S, D, S},                                        // ╫
+    {216, S, D, S, D},                                        // ╪
+    {217, S, N, N, S},                                        // ┘
+    {218, N, S, S, N},                                        // ┌
+    {219, F, F, F, F},                                        // █
+    {220, N, Z, F, Z},                                        // ▄
+    {221, A, N, A, F},                                        // ▌
+    {222, Z, F, Z, N},                                        // ▐
+    {223, F, A, N, A},                                        // ▀
 };
 
 constexpr int column_step = 12;  // the upright prints are 60-dpi images
@@ -117,8 +124,8 @@ printout print_character(int code, int size, int row, int col)
 }
 
 struct cell {
-    int32_t x, y;          // the first column and the top pin row
-    int columns, pins;     // its size in dot columns and pin rows
+    int32_t x, y;       // the first column and the top pin row
+    int columns, pins;  // its size in dot columns and pin rows
 };
 
 int32_t min_x(const printout& p)
@@ -188,7 +195,8 @@ edges edges_of(const printout& p, const cell& c)
     int32_t last_x = c.x + (c.columns - 1) * column_step;
     int32_t last_y = c.y + (c.pins - 1) * pin_pitch;
     return {runs_along(p, true, c.y, c.x, column_step, c.columns), runs_along(p, false, last_x, c.y, pin_pitch, c.pins),
-            runs_along(p, true, last_y, c.x, column_step, c.columns), runs_along(p, false, c.x, c.y, pin_pitch, c.pins)};
+            runs_along(p, true, last_y, c.x, column_step, c.columns),
+            runs_along(p, false, c.x, c.y, pin_pitch, c.pins)};
 }
 
 std::string runs_text(const runs& r)

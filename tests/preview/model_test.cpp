@@ -62,8 +62,9 @@ const placement_case placement_cases[] = {
     {"mode_7_144_dpi_prints_neighbouring_dots", esc({27, '*', 7, 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {5, 0}, {10, 0}}},
     {"esc_question_gives_Y_mode_7", esc({27, '?', 'Y', 7, 27, 'Y', 2, 0, 0x80, 0x80}), {{0, 0}, {5, 0}}},
     // Each one-column image moves the head by exactly its column.
-    {"sixty_mode_5_columns_make_five_sixths_of_an_inch", repeat_stream(esc({27, '*', 5, 1, 0, 0}), 60) +
-         esc({27, 'K', 1, 0, 0x80}), {{600, 0}}},
+    {"sixty_mode_5_columns_make_five_sixths_of_an_inch",
+     repeat_stream(esc({27, '*', 5, 1, 0, 0}), 60) + esc({27, 'K', 1, 0, 0x80}),
+     {{600, 0}}},
     {"one_column_images_of_every_density_add_up",
      esc({27, '*', 4, 1, 0, 0, 27, '*', 6, 1, 0, 0, 27, '*', 7, 1, 0, 0, 27, 'Z', 1, 0, 0, 27, 'K', 1, 0, 0x80}),
      {{9 + 8 + 5 + 3, 0}}},
@@ -86,11 +87,12 @@ const placement_case placement_cases[] = {
     {"mode_2_leaves_out_a_dot_after_a_dot", esc({27, 'Y', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {12, 0}}},
     {"mode_3_leaves_out_a_dot_after_a_dot", esc({27, 'Z', 3, 0, 0xC0, 0x40, 0x40}), {{0, 0}, {0, 3}, {6, 3}}},
     {"mode_1_prints_neighbouring_dots", esc({27, 'L', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {6, 0}, {12, 0}}},
-    {"nothing_right_of_the_right_margin", esc({27, 'Q', 1, 27, 'K', 8, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
+    {"nothing_right_of_the_right_margin",
+     esc({27, 'Q', 1, 27, 'K', 8, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
      {{0, 0}, {12, 0}, {24, 0}, {36, 0}, {48, 0}, {60, 0}}},
     {"text_settings_skipped_by_length",
-     esc({27, 'x', 1, 27, 'U', 1, 27, 't', 1, 27, 'R', 3, 27, 'P', 27, 'M', 18, 27, 'e', 0, 4, 27, ':', 0, 0, 0, 27,
-          '&', 0, 65, 65}) +
+     esc({27, 'x', 1,   27, 'U', 1,  27,  't', 1, 27, 'R', 3,   27, 'P', 27, 'M',
+          18, 27,  'e', 0,  4,   27, ':', 0,   0, 0,  27,  '&', 0,  65,  65}) +
          std::string(12, '\x55') + esc({27, 'K', 1, 0, 0x80}),
      {{0, 0}}},
 };
@@ -116,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(model, placement, ::testing::ValuesIn(placement_cases),
 
 struct movement_case {
     const char* name;
-    bytes setup;  // before the first dot
-    bytes move;   // between the first dot and the second
-    int32_t down; // units from the first dot to the second
+    bytes setup;   // before the first dot
+    bytes move;    // between the first dot and the second
+    int32_t down;  // units from the first dot to the second
 };
 
 const movement_case movement_cases[] = {
@@ -208,8 +210,8 @@ struct bad_case {
     bytes stream;
     std::size_t offset;
     const char* excerpt;
-    const char* what;      // a part of the report's text
-    std::size_t dots;      // drawn all the same
+    const char* what;  // a part of the report's text
+    std::size_t dots;  // drawn all the same
 };
 
 const bad_case bad_cases[] = {
@@ -226,8 +228,8 @@ const bad_case bad_cases[] = {
      "announces 65535 columns, 65534 of them missing", 1},
     {"bit_image_mode_of_another_printer", esc({27, '*', 39, 1, 0, 1, 2, 3, 27, 'K', 1, 0, 0x80}), 0,
      "1B 2A 27 01 00 01 02 03 1B 4B 01 00 80", "mode 39", 1},
-    {"extended_command_skipped_by_length", esc({27, '(', 'U', 1, 0, 5, 27, 'K', 1, 0, 0x80}), 0, "1B 28 55 01 00 05 1B 4B 01 00 80",
-     "ESC (", 1},
+    {"extended_command_skipped_by_length", esc({27, '(', 'U', 1, 0, 5, 27, 'K', 1, 0, 0x80}), 0,
+     "1B 28 55 01 00 05 1B 4B 01 00 80", "ESC (", 1},
     {"list_without_its_nul", esc({27, 'K', 1, 0, 0x80, 27, 'D', 5, 9}), 5, "1B 44", "closing NUL", 1},
     {"reassign_of_no_letter", esc({27, '?', 'X', 1, 27, 'K', 1, 0, 0x80}), 0, "1B 3F 58 01 1B 4B 01 00 80", "ESC ?", 1},
     {"excerpt_is_16_bytes", esc({27, 0x80}) + std::string(30, 'x'), 0,
@@ -283,7 +285,8 @@ bytes mixed_stream()
     for (const placement_case& c : placement_cases)
         s += c.stream + "\r\n";
     for (const bad_case& c : bad_cases)
-        if (std::string(c.name).find("cut") == std::string::npos && std::string(c.name) != "column_count_far_past_the_data")
+        if (std::string(c.name).find("cut") == std::string::npos &&
+            std::string(c.name) != "column_count_far_past_the_data")
             s += c.stream + "\r\n";
     std::mt19937 random(7);
     for (int i = 0; i < 3000; i++)
@@ -458,8 +461,8 @@ TEST(model_bounds, no_dot_lands_past_the_paper_length)
 {
     model_limits thirty_inches;
     thirty_inches.paper_length = 30 * units_down_per_inch;
-    bytes found = esc({0x1b, 0x41, 0x6f, 0x0c, 0x0c, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x1b, 0x41, 0x08, 0x0a, 0x1b,
-                       0x4b, 0x12, 0x00, 0xff});
+    bytes found = esc({0x1b, 0x41, 0x6f, 0x0c, 0x0c, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x1b, 0x41, 0x08, 0x0a, 0x1b, 0x4b,
+                       0x12, 0x00, 0xff});
     printout paper = interpret_stream(found, thirty_inches);
     expect_sound(paper, thirty_inches);
     EXPECT_TRUE(paper.stopped);

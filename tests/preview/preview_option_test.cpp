@@ -69,8 +69,9 @@ TEST_F(preview_option, picture_shows_the_stream_that_the_print_sends)
 // --dpi, and differs from the one of its defaults.
 TEST_F(preview_option, the_carriage_and_the_resolution_are_passed_on)
 {
-    preview_run r = run_tessaro(folder, "box.txt -3 --carriage=8 --preview-dpi=100 --output=narrow.prn "
-                                        "--preview=narrow.png");
+    preview_run r = run_tessaro(folder,
+                                "box.txt -3 --carriage=8 --preview-dpi=100 --output=narrow.prn "
+                                "--preview=narrow.png");
     ASSERT_EQ(r.exit_code, 7) << r.errors;
     // No warning: only the closing line.
     EXPECT_EQ(r.errors.rfind("tessaro: printed ", 0), 0u) << r.errors;

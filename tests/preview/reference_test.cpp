@@ -47,9 +47,8 @@ std::string image_postscript()
 {
     std::string ps = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n180 608 translate\n";
     ps += std::to_string(image_columns * 1.2) + " " + std::to_string(image_rows) + " scale\n";
-    ps += std::to_string(image_columns) + " " + std::to_string(image_rows) + " true [" +
-          std::to_string(image_columns) + " 0 0 -" + std::to_string(image_rows) + " 0 " +
-          std::to_string(image_rows) + "]\n{<";
+    ps += std::to_string(image_columns) + " " + std::to_string(image_rows) + " true [" + std::to_string(image_columns) +
+          " 0 0 -" + std::to_string(image_rows) + " 0 " + std::to_string(image_rows) + "]\n{<";
     const char* hex = "0123456789ABCDEF";
     for (int row = 0; row < image_rows; row++) {
         for (int col = 0; col < image_columns; col += 4) {
@@ -134,8 +133,9 @@ std::string make_epson9_ppd(const std::string& folder, std::string* why)
         if (std::filesystem::exists(d))
             driver = d;
     if (ppdc.empty() || driver.empty()) {
-        *why = "ppdc or /usr/share/cups/drv/sample.drv not found: install the Debian packages cups-ppdc and "
-               "cups-common";
+        *why =
+            "ppdc or /usr/share/cups/drv/sample.drv not found: install the Debian packages cups-ppdc and "
+            "cups-common";
         return "";
     }
     std::string command = ppdc + " -d " + folder + " " + driver + " >" + folder + "/ppdc.log 2>&1";

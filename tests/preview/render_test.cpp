@@ -83,9 +83,7 @@ TEST(render, a_double_strike_is_darker_than_a_single_one)
     const int32_t y = 100;
     printout p = paper_with({{y, 0, 1}, {y, 1200, 2}}, 300);
     raster r = whole_paper(p, 720);
-    auto centre = [&](int32_t x) {
-        return r.at(static_cast<int>(paper_margin + x), static_cast<int>(y * 720 / 216));
-    };
+    auto centre = [&](int32_t x) { return r.at(static_cast<int>(paper_margin + x), static_cast<int>(y * 720 / 216)); };
     EXPECT_GT(centre(0), 150);
     EXPECT_LT(centre(0), 230);
     EXPECT_GT(centre(1200), centre(0) + 20);
@@ -225,8 +223,9 @@ raster read_png(const std::string& path)
     for (int y = 0; y < r.height; y++)
         for (int x = 0; x < r.width; x++) {
             const unsigned char* row = data + static_cast<std::size_t>(y) * stride;
-            r.ink[static_cast<std::size_t>(y) * r.width + x] =
-                format == CAIRO_FORMAT_A8 ? row[x] : row[4 * x];  // grey: any colour channel
+            r.ink[static_cast<std::size_t>(y) * r.width + x] = format == CAIRO_FORMAT_A8
+                                                                   ? row[x]
+                                                                   : row[4 * x];  // grey: any colour channel
         }
     return r;
 }

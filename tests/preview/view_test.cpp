@@ -33,8 +33,8 @@ view_run run_view(const std::string& arguments, const std::string& folder, const
                   const std::string& before = "")
 {
     std::string errors = folder + "/stderr.txt";
-    std::string command = before + std::string(TESSARO_VIEW_PATH) + " " + arguments + " 2>" + errors + " >" +
-                          folder + "/stdout.txt";
+    std::string command = before + std::string(TESSARO_VIEW_PATH) + " " + arguments + " 2>" + errors + " >" + folder +
+                          "/stdout.txt";
     if (!input.empty()) {
         write_file(folder + "/stdin.bin", input);
         command += " <" + folder + "/stdin.bin";
@@ -61,7 +61,7 @@ protected:
 struct exit_case {
     const char* arguments;  // {good} {bad} {dir} stand for paths
     int exit_code;
-    const char* message;    // a part of stderr, or "" for nothing on stderr
+    const char* message;  // a part of stderr, or "" for nothing on stderr
 };
 
 TEST_F(view, exit_codes_and_messages)
@@ -79,7 +79,8 @@ TEST_F(view, exit_codes_and_messages)
         {"--dpi=72x {good} {dir}/a.png", 64, "the resolution is a whole number"},
         {"--page-length=0.5 {good} {dir}/a.pdf", 64, "the page length is a number of inches"},
         {"--carriage=8 {good} {dir}/f.png", 0, ""},
-        {"--carriage=13.7 {good} {dir}/a.png", 64, "'--carriage=13.7': the carriage is a number of inches from 1 to 13.6"},
+        {"--carriage=13.7 {good} {dir}/a.png", 64,
+         "'--carriage=13.7': the carriage is a number of inches from 1 to 13.6"},
         {"--carriage=0.5 {good} {dir}/a.png", 64, "the carriage is a number of inches"},
         {"--colour {good} {dir}/a.png", 64, "'--colour' is not an option"},
         {"{good} {dir}/a.jpg", 64, "ends in .png or .pdf"},
@@ -92,7 +93,8 @@ TEST_F(view, exit_codes_and_messages)
     };
     for (const exit_case& c : cases) {
         std::string arguments = c.arguments;
-        for (auto [key, value] : {std::pair<std::string, std::string>{"{good}", good}, {"{bad}", bad}, {"{dir}", folder}})
+        for (auto [key, value] :
+             {std::pair<std::string, std::string>{"{good}", good}, {"{bad}", bad}, {"{dir}", folder}})
             for (std::size_t at; (at = arguments.find(key)) != std::string::npos;)
                 arguments.replace(at, key.size(), value);
         view_run r = run_view(arguments, folder);
@@ -216,8 +218,9 @@ TEST_F(view, dots_past_the_carriage_are_left_out_with_one_warning)
                          std::string(640, '\x80'));
     view_run r = run_view("--carriage=8 --dpi=100 " + wide + " " + folder + "/narrow.png", folder);
     EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_EQ(r.errors, "tessaro-view: 480 dots lie right of the right margin (the carriage is 8 inches) and are "
-                        "left out, as the printer leaves them out\n");
+    EXPECT_EQ(r.errors,
+              "tessaro-view: 480 dots lie right of the right margin (the carriage is 8 inches) and are "
+              "left out, as the printer leaves them out\n");
     std::string png = read_file(folder + "/narrow.png");
     ASSERT_GE(png.size(), 24u);
     auto number_at = [&png](std::size_t at) {

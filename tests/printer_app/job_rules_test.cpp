@@ -42,13 +42,19 @@ TEST(KindOfDocument, ThePrinterStreamPassesAndTextFollowsTheUtf8Rule)
         document_kind want;
     };
     const row rows[] = {
-        {"\x1b" "A\x08\r\x1bK\x02\x00\x01\x02", document_printer_stream},  // the upright band start
-        {"\x1b" "A\x08\n\x1b*\x04\x02\x00", document_printer_stream},      // a squeezed band
-        {"\x1b@", document_printer_stream},                                 // a reset
-        {"\x1b" "A\x08\r", document_cp437_text},                           // cut before the image command
-        {"\x1b[2J\xc9\xcd\xbb", document_cp437_text},                       // ANSI art
-        {"\xc9\xcd\xbb\r\n", document_cp437_text},                          // code page 437 corners
-        {"\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97", document_utf8_text},      // U+2554 U+2550 U+2557
+        {"\x1b"
+         "A\x08\r\x1bK\x02\x00\x01\x02",
+         document_printer_stream},  // the upright band start
+        {"\x1b"
+         "A\x08\n\x1b*\x04\x02\x00",
+         document_printer_stream},           // a squeezed band
+        {"\x1b@", document_printer_stream},  // a reset
+        {"\x1b"
+         "A\x08\r",
+         document_cp437_text},                                         // cut before the image command
+        {"\x1b[2J\xc9\xcd\xbb", document_cp437_text},                  // ANSI art
+        {"\xc9\xcd\xbb\r\n", document_cp437_text},                     // code page 437 corners
+        {"\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97", document_utf8_text},  // U+2554 U+2550 U+2557
         {"plain words", document_cp437_text},
     };
     for (const row& r : rows)
