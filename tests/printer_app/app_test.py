@@ -46,15 +46,14 @@ class AppCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = harness.Server(APP).start()
+        # Stopped even when the rest of the set-up fails, which skips
+        # tearDownClass: no server outlives its tests.
+        cls.addClassCleanup(cls.server.stop)
         cls.folder = cls.server.folder
         cls.wide_device = os.path.join(cls.folder, "wide.prn")
         cls.narrow_device = os.path.join(cls.folder, "narrow.prn")
         cls.wide = cls.server.add_printer("wide", cls.wide_device, "tessaro_escp_13")
         cls.narrow = cls.server.add_printer("narrow", cls.narrow_device, "tessaro_escp_8")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
 
     def fixture(self, name, data):
         path = os.path.join(self.folder, name)
@@ -515,6 +514,7 @@ class SlowDevice(unittest.TestCase):
 
     def setUp(self):
         self.server = harness.Server(APP).start()
+        self.addCleanup(self.server.stop)
         self.fifo = os.path.join(self.server.folder, "printer.fifo")
         os.mkfifo(self.fifo)
         self.got = bytearray()
@@ -522,7 +522,6 @@ class SlowDevice(unittest.TestCase):
 
     def tearDown(self):
         self.reading = False
-        self.server.stop()
 
     def reader(self, chunk, pause, stop_after=None):
         """Reads the FIFO `chunk` bytes at a time with a pause between."""
