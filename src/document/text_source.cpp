@@ -26,7 +26,6 @@ int next_input_byte(text_source& s)
 // `control_codes` is false for good once an ESC has been seen.
 void look_for_codes(const char* bytes, long n, int& previous, bool& control_codes)
 {
-    static_assert(sizeof(long) >= sizeof(int));
     if (previous == 27)
         return;
     for (long i = 0; i < n; i++) {
@@ -47,7 +46,7 @@ void look_for_codes(const char* bytes, long n, int& previous, bool& control_code
 void begin_drawing(text_source& s)
 {
     int width = s.file_known ? s.file_width : s.tail_known ? s.sauce.width : 0;
-    bool control_codes = s.file_known ? s.file_has_control_codes : false;
+    bool control_codes = s.file_has_control_codes;  // false unless a file was looked at
     if (!s.file_known) {
         int previous = -1;
         look_for_codes(s.tail, s.tail_length, previous, control_codes);

@@ -73,21 +73,22 @@ bool is_true(const char* value)
     return value != nullptr && (std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0);
 }
 
+// An integer attribute's value when it lies in `low` to `high`, else `otherwise`.
+int integer_in(const char* value, int low, int high, int otherwise)
+{
+    int n = value != nullptr ? std::atoi(value) : otherwise;
+    return n >= low && n <= high ? n : otherwise;
+}
+
 // The settings of the job: its own attributes, else the printer's defaults.
 job_settings settings_of(pappl_job_t* job, bool utf8)
 {
     vendor_values vendor_value{job, papplPrinterGetDriverAttributes(papplJobGetPrinter(job)), {}};
     job_settings s;
-    if (const char* v = vendor_value("tessaro-size"))
-        s.size = std::atoi(v);
-    if (s.size < 1 || s.size > 5)
-        s.size = 3;
+    s.size = integer_in(vendor_value("tessaro-size"), 1, 5, 3);
     s.darker = is_true(vendor_value("tessaro-darker"));
     s.mirror = is_true(vendor_value("tessaro-mirror"));
-    if (const char* v = vendor_value("tessaro-cut-columns"))
-        s.cut_columns = std::atoi(v);
-    if (s.cut_columns < 0 || s.cut_columns > 38)
-        s.cut_columns = 0;
+    s.cut_columns = integer_in(vendor_value("tessaro-cut-columns"), 0, 38, 0);
     s.ansi = is_true(vendor_value("tessaro-ansi"));
     s.text = is_true(vendor_value("tessaro-text"));
     s.utf8 = utf8;

@@ -9,7 +9,6 @@ import socket
 import struct
 import subprocess
 import tempfile
-import time
 import urllib.request
 
 import harness
@@ -126,9 +125,4 @@ class Browser:
             self.sock.close()
         except OSError:
             pass
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait(timeout=5)
+        harness.end_process(self.process)

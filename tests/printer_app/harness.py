@@ -7,7 +7,6 @@ outlives it.
 """
 import os
 import re
-import signal
 import socket
 import subprocess
 import tempfile
@@ -43,6 +42,19 @@ def tessaro_stream(tessaro, text_path, options, folder):
     os.unlink(out)
     return data
 
+
+
+def end_process(process):
+    """Asks `process` to end (SIGTERM) and kills it when it overstays; None
+    or a process that has ended is left as it is."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=5)
 
 class Server:
     """tessaro-printer-app server in the foreground on 127.0.0.1."""
@@ -82,14 +94,7 @@ class Server:
 
     def stop(self):
         """Asks the server to end (SIGTERM), kills it when it overstays."""
-        if self.process is None or self.process.poll() is not None:
-            return
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            self.process.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait(timeout=5)
+        end_process(self.process)
 
     def alive(self):
         return self.process is not None and self.process.poll() is None
