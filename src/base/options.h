@@ -28,6 +28,8 @@ struct extension_options {
     bool ansi;               // --ansi: the text is drawn on an ANSI screen first
     bool text;               // --text: letters, digits and every other character the screen
                              // shows print beside the drawing
+    int pins;                // --pins=24: the stream is for a 24-pin head; 0 or 9: the 9-pin head
+    bool high_quality;       // --quality=high: solid strokes on the 9-pin head; false: draft
     const char* pages;       // --pages=LIST: the pages of the whole document to print; null: the first page only
     bool help;               // --help
     bool version;            // --version
