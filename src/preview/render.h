@@ -59,14 +59,17 @@ constexpr int32_t paper_margin = 180;  // 1/4 inch beside the carriage, in units
 constexpr int64_t picture_pixel_limit = int64_t{1} << 28;
 
 struct paper_size {
-    int32_t width;   // units across (1/720 inch)
-    int32_t length;  // units down (1/216 inch)
+    int32_t width;                                  // units across (1/720 inch)
+    int32_t length;                                 // units down of the head
+    int32_t down_per_inch = ::units_down_per_inch;  // those units: 216 (9 pins) or 360 (24 pins)
 };
 
 paper_size measure_paper(const printout& paper);
 
 int32_t pixels_across(const paper_size& size, int dpi);
-int64_t pixels_down(int32_t units_down, int dpi);
+// The pixel rows of `units_down` (of the paper's head: 1/216 inch unless
+// said) at dpi, rounded up.
+int64_t pixels_down(int32_t units_down, int dpi, int32_t down_per_inch = units_down_per_inch);
 
 // Draws the ink of the paper's rows first_row to first_row + rows - 1 at
 // dpi into `ink`, as a picture draws them: one byte a pixel, 0 bare paper,
