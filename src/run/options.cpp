@@ -195,6 +195,7 @@ int parse_extension_options(int argc, char** argv)
     extension = extension_options{};
     const char* printer_argument = nullptr;  // the last --printer, for the message
     const char* preview_dpi_argument = nullptr;
+    const char* preview_pins_argument = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         if (!is_extension_option(argument))
@@ -229,6 +230,11 @@ int parse_extension_options(int argc, char** argv)
             if (!read_preview_dpi(value, &extension.preview_dpi))
                 return refuse(argument, "needs a whole number of dots per inch from 30 to 1440");
             preview_dpi_argument = argument;
+        } else if ((value = value_of(argument, "preview-pins")) != nullptr) {
+            if (std::strcmp(value, "9") != 0 && std::strcmp(value, "24") != 0)
+                return refuse(argument, "names no print head the preview draws: 9 or 24 pins");
+            extension.preview_pins = value[0] == '9' ? 9 : 24;
+            preview_pins_argument = argument;
         } else if ((value = value_of(argument, "carriage")) != nullptr) {
             int tenths = 0;
             if (!read_tenths(value, &tenths) || (tenths != 80 && tenths != 136))
@@ -250,7 +256,7 @@ int parse_extension_options(int argc, char** argv)
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
                    std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
-                   std::strcmp(argument, "--preview-dpi") == 0) {
+                   std::strcmp(argument, "--preview-dpi") == 0 || std::strcmp(argument, "--preview-pins") == 0) {
             return refuse(
                 argument,
                 "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");
@@ -271,5 +277,7 @@ int parse_extension_options(int argc, char** argv)
     // print on the default printer instead.
     if (preview_dpi_argument != nullptr && extension.preview == nullptr)
         return refuse(preview_dpi_argument, "needs --preview=OUT.png or --preview=OUT.pdf beside it");
+    if (preview_pins_argument != nullptr && extension.preview == nullptr)
+        return refuse(preview_pins_argument, "needs --preview=OUT.png or --preview=OUT.pdf beside it");
     return 0;
 }

@@ -359,12 +359,22 @@ std::string black_paper(int inches)
     return s;
 }
 
+// The same for a 24-pin printer: 180-dpi bands of 24 pins, 24/180 inch
+// apart, every pin struck.
+std::string black_paper_24(int inches)
+{
+    std::string s = esc({27, '3', 24});
+    for (int band = 0; band < inches * 180 / 24; band++)
+        s += esc({27, '*', 39, 2448 % 256, 2448 / 256}) + std::string(3 * 2448, '\xFF') + "\n";
+    return s;
+}
+
 }  // namespace
 
 // The picture is made in strips whatever the paper's length and the
 // resolution: 240 inches of black paper at the default resolution, and a
 // page at 1440 dpi, each in an address space of 32 MiB (program, libraries,
-// stacks and heap together). The sanitizers' runtime alone takes more
+// stacks and heap together), for a 9-pin and a 24-pin printer. The sanitizers' runtime alone takes more
 // address space than that, so under them this test is skipped.
 TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
 {
@@ -374,6 +384,8 @@ TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
     std::string folder = temporary_folder("bounds");
     write_file(folder + "/long.prn", black_paper(240));
     write_file(folder + "/page.prn", black_paper(4));
+    write_file(folder + "/long24.prn", black_paper_24(240));
+    write_file(folder + "/page24.prn", black_paper_24(4));
     struct bound_case {
         std::vector<std::string> arguments;
         const char* picture;
@@ -382,6 +394,9 @@ TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
         {{folder + "/long.prn", folder + "/long.pdf"}, "long.pdf"},
         {{"--dpi=1440", folder + "/page.prn", folder + "/page.png"}, "page.png"},
         {{"--dpi=1440", "--page-length=5", folder + "/page.prn", folder + "/page.pdf"}, "page.pdf"},
+        {{"--pins=24", "--dpi=240", folder + "/long24.prn", folder + "/long24.png"}, "long24.png"},
+        {{"--pins=24", folder + "/long24.prn", folder + "/long24.pdf"}, "long24.pdf"},
+        {{"--pins=24", "--dpi=1440", folder + "/page24.prn", folder + "/page24.png"}, "page24.png"},
     };
     for (const bound_case& c : cases) {
         SCOPED_TRACE(c.picture);
