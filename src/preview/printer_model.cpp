@@ -851,6 +851,14 @@ void command_byte(printer_model& m, unsigned char byte)
 {
     m.header[m.header_length++] = byte;  // no command is longer than the header
     if (m.header_length == 2 && m.header[0] == 28) {
+        if (byte == 27) {
+            // FS ESC: the FS stood alone; the ESC begins a command.
+            report(m, m.command_start, "FS followed by ESC", m.header, 2);
+            m.command_start = m.offset;
+            m.header[0] = 27;
+            m.header_length = 1;
+            return;
+        }
         if (byte != '3') {
             char name[32];
             std::snprintf(name, sizeof name, byte > 32 && byte < 127 ? "FS %c" : "FS 0x%02X", byte);

@@ -42,9 +42,9 @@ struct reference_mode {
     bool adjacent;
 };
 constexpr reference_mode reference_modes[] = {
-    {0, 60, 1, true},   {1, 120, 1, true},  {2, 120, 1, false}, {3, 240, 1, false},
-    {4, 80, 1, true},   {6, 90, 1, true},   {32, 60, 3, true},  {33, 120, 3, true},
-    {38, 90, 3, true},  {39, 180, 3, true}, {40, 360, 3, false},
+    {0, 60, 1, true},  {1, 120, 1, true},  {2, 120, 1, false},  {3, 240, 1, false},
+    {4, 80, 1, true},  {6, 90, 1, true},   {32, 60, 3, true},   {33, 120, 3, true},
+    {38, 90, 3, true}, {39, 180, 3, true}, {40, 360, 3, false},
 };
 
 const reference_mode* reference_mode_of(int m)
@@ -61,11 +61,11 @@ paper_dots decode_24(const std::string& s)
 {
     paper_dots dots;
     int32_t x = 0;
-    int32_t y = 60;          // the top of form, 1/6 inch down
+    int32_t y = 60;  // the top of form, 1/6 inch down
     int32_t page_top = 60;
-    int32_t spacing = 60;    // 1/6 inch
+    int32_t spacing = 60;  // 1/6 inch
     int32_t left = 0;
-    int32_t right = 9792;    // the 13.6-inch line
+    int32_t right = 9792;  // the 13.6-inch line
     int letter_mode[4] = {0, 1, 2, 3};
     std::vector<int32_t> tabs;  // empty: every 8 characters of 1/10 inch
     auto at = [&s](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
@@ -164,8 +164,7 @@ paper_dots decode_24(const std::string& s)
             case 'L':
             case 'Y':
             case 'Z':
-                i = image(i + 2, letter_mode[std::string("KLYZ").find(static_cast<char>(letter))],
-                          n + 256 * at(i + 1));
+                i = image(i + 2, letter_mode[std::string("KLYZ").find(static_cast<char>(letter))], n + 256 * at(i + 1));
                 break;
             case '*':
                 i = image(i + 3, n, at(i + 1) + 256 * at(i + 2));
@@ -234,8 +233,10 @@ struct placement_case {
 
 const placement_case placement_cases[] = {
     // 24 pins 1/180 inch (2 units) apart; the first byte's bit 7 the top.
-    {"mode_39_three_bytes_a_column_at_180_dpi", esc({27, '*', 39, 2, 0, 0x80, 0, 0, 0, 0x01, 0x01}),
-     {{0, 0}, {4, 30}, {4, 46}}, ""},
+    {"mode_39_three_bytes_a_column_at_180_dpi",
+     esc({27, '*', 39, 2, 0, 0x80, 0, 0, 0, 0x01, 0x01}),
+     {{0, 0}, {4, 30}, {4, 46}},
+     ""},
     {"mode_32_60_dpi", esc({27, '*', 32, 2, 0, 0x80, 0, 0, 0x80, 0, 0}), {{0, 0}, {12, 0}}, ""},
     {"mode_33_120_dpi", esc({27, '*', 33, 2, 0, 0x80, 0, 0, 0x80, 0, 0}), {{0, 0}, {6, 0}}, ""},
     {"mode_38_90_dpi", esc({27, '*', 38, 2, 0, 0x80, 0, 0, 0x80, 0, 0}), {{0, 0}, {8, 0}}, ""},
@@ -245,8 +246,7 @@ const placement_case placement_cases[] = {
      "2 dots follow a dot of the same pin"},
     // The 8-pin images fire every third pin: 8 dots 1/60 inch (6 units) apart.
     {"esc_K_eight_dots_a_sixtieth_apart", esc({27, 'K', 2, 0, 0x81, 0x40}), {{0, 0}, {0, 42}, {12, 6}}, ""},
-    {"esc_Z_240_dpi_without_neighbours", esc({27, 'Z', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {6, 0}},
-     "1 dots follow"},
+    {"esc_Z_240_dpi_without_neighbours", esc({27, 'Z', 3, 0, 0x80, 0x80, 0x80}), {{0, 0}, {6, 0}}, "1 dots follow"},
     {"mode_6_90_dpi", esc({27, '*', 6, 2, 0, 0x80, 0x80}), {{0, 0}, {8, 0}}, ""},
     {"esc_question_gives_K_mode_39", esc({27, '?', 'K', 39, 27, 'K', 1, 0, 0, 0, 0x01}), {{0, 46}}, ""},
     // The paper's units: ESC A n/60, ESC 3 and ESC J n/180, ESC + n/360.
@@ -255,14 +255,17 @@ const placement_case placement_cases[] = {
     {"esc_J_in_180ths", esc({27, 'J', 30, 27, 'K', 1, 0, 0x80}), {{0, 60}}, ""},
     {"esc_plus_in_360ths", esc({27, '+', 7, 10, 27, 'K', 1, 0, 0x80}), {{0, 7}}, ""},
     {"fs_3_in_360ths", esc({28, '3', 7, 10, 27, 'K', 1, 0, 0x80}), {{0, 7}}, ""},
+    {"fs_alone_before_a_command", esc({28, 27, 'A', 1, 10, 27, 'K', 1, 0, 0x80}), {{0, 6}}, "FS followed by ESC"},
     {"esc_j_back_in_180ths", esc({27, 'J', 40, 27, 'j', 10, 27, 'K', 1, 0, 0x80}), {{0, 60}}, ""},
     {"power_on_spacing_is_a_sixth", esc({10, 27, 'K', 1, 0, 0x80}), {{0, 60}}, ""},
     {"esc_0_an_eighth", esc({27, '0', 10, 27, 'K', 1, 0, 0x80}), {{0, 45}}, ""},
     {"esc_C_0_inches", esc({27, 'C', 0, 1, 12, 27, 'K', 1, 0, 0x80}), {{0, 360}}, ""},
     // ESC \ moves 1/120 inch in draft, 1/180 inch after ESC x 1.
     {"esc_backslash_in_draft_120ths", esc({27, '\\', 120, 0, 27, 'K', 1, 0, 0x80}), {{720, 0}}, ""},
-    {"esc_backslash_in_letter_quality_180ths", esc({27, 'x', 1, 27, '\\', 180, 0, 27, 'K', 1, 0, 0x80}),
-     {{720, 0}}, ""},
+    {"esc_backslash_in_letter_quality_180ths",
+     esc({27, 'x', 1, 27, '\\', 180, 0, 27, 'K', 1, 0, 0x80}),
+     {{720, 0}},
+     ""},
     // User characters of a 24-pin printer: a0 a1 a2 and a1 columns of 3 bytes.
     {"esc_ampersand_characters_sized_by_their_header",
      esc({27, '&', 0, 'A', 'B', 0, 2, 0, 1, 2, 3, 4, 5, 6, 0, 1, 0, 7, 8, 9, 27, 'K', 1, 0, 0x80}),
@@ -270,9 +273,13 @@ const placement_case placement_cases[] = {
      ""},
     // 9-pin commands: reported, their data skipped, the spacing kept.
     {"esc_1_is_9_pin_only", esc({27, '1', 10, 27, 'K', 1, 0, 0x80}), {{0, 60}}, "ESC 1 (7/72-inch line spacing)"},
-    {"esc_caret_is_9_pin_only", esc({27, '^', 0, 1, 0, 0xFF, 0xFF, 27, 'K', 1, 0, 0x80}), {{0, 0}},
+    {"esc_caret_is_9_pin_only",
+     esc({27, '^', 0, 1, 0, 0xFF, 0xFF, 27, 'K', 1, 0, 0x80}),
+     {{0, 0}},
      "ESC ^ (the nine-pin image) is a command of 9-pin printers"},
-    {"mode_5_is_9_pin_only", esc({27, '*', 5, 1, 0, 0xFF, 27, 'K', 1, 0, 0x80}), {{0, 0}},
+    {"mode_5_is_9_pin_only",
+     esc({27, '*', 5, 1, 0, 0xFF, 27, 'K', 1, 0, 0x80}),
+     {{0, 0}},
      "bit-image mode 5 is not one of a 24-pin printer"},
 };
 
@@ -286,7 +293,8 @@ TEST_P(twenty_four_pins, puts_each_dot_where_the_reference_says)
     for (const dot& d : paper.dots)
         got.emplace_back(d.x, d.y - top);
     std::vector<std::pair<int32_t, int32_t>> want = c.dots;
-    std::sort(want.begin(), want.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    std::sort(want.begin(), want.end(),
+              [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
     EXPECT_EQ(got, want);
     EXPECT_EQ(paper.characters_skipped, 0u);
     if (*c.report == 0) {
@@ -323,12 +331,14 @@ TEST(twenty_four_pin_streams, every_mode_after_every_feed_matches_the_decoder)
         int bytes_a_column;
     };
     const image_command images[] = {
-        {"ESC K", esc({27, 'K'}), 1},       {"ESC L", esc({27, 'L'}), 1},       {"ESC Y", esc({27, 'Y'}), 1},
-        {"ESC Z", esc({27, 'Z'}), 1},       {"ESC * 0", esc({27, '*', 0}), 1},  {"ESC * 1", esc({27, '*', 1}), 1},
-        {"ESC * 2", esc({27, '*', 2}), 1},  {"ESC * 3", esc({27, '*', 3}), 1},  {"ESC * 4", esc({27, '*', 4}), 1},
-        {"ESC * 6", esc({27, '*', 6}), 1},  {"ESC * 32", esc({27, '*', 32}), 3}, {"ESC * 33", esc({27, '*', 33}), 3},
-        {"ESC * 38", esc({27, '*', 38}), 3}, {"ESC * 39", esc({27, '*', 39}), 3}, {"ESC * 40", esc({27, '*', 40}), 3},
-        {"ESC ? Y 40, ESC Y", esc({27, '?', 'Y', 40, 27, 'Y'}), 3},
+        {"ESC K", esc({27, 'K'}), 1},        {"ESC L", esc({27, 'L'}), 1},
+        {"ESC Y", esc({27, 'Y'}), 1},        {"ESC Z", esc({27, 'Z'}), 1},
+        {"ESC * 0", esc({27, '*', 0}), 1},   {"ESC * 1", esc({27, '*', 1}), 1},
+        {"ESC * 2", esc({27, '*', 2}), 1},   {"ESC * 3", esc({27, '*', 3}), 1},
+        {"ESC * 4", esc({27, '*', 4}), 1},   {"ESC * 6", esc({27, '*', 6}), 1},
+        {"ESC * 32", esc({27, '*', 32}), 3}, {"ESC * 33", esc({27, '*', 33}), 3},
+        {"ESC * 38", esc({27, '*', 38}), 3}, {"ESC * 39", esc({27, '*', 39}), 3},
+        {"ESC * 40", esc({27, '*', 40}), 3}, {"ESC ? Y 40, ESC Y", esc({27, '?', 'Y', 40, 27, 'Y'}), 3},
     };
     const std::pair<const char*, bytes> feeds[] = {
         {"ESC A 8 LF", esc({27, 'A', 8, 10})},   {"ESC 3 24 LF", esc({27, '3', 24, 10})},
@@ -377,7 +387,7 @@ bool image_black(int row, int col)
     if (row >= 19 && row < 28 && col == 3 + (row - 19) * 2)
         return true;  // a slope
     if (row >= 20 && row < 27 && (col == 40 || (row == 26 && col < 50 && col > 40)))
-        return true;  // an L, which no mirror or turn maps onto itself
+        return true;                                            // an L, which no mirror or turn maps onto itself
     return (row == 5 && col == 45) || (row == 8 && col == 48);  // single cells
 }
 
@@ -417,8 +427,8 @@ TEST_P(ghostscript_24, streams_match_the_decoder)
     std::string folder = temporary_folder(std::string("gs24-") + c.name);
     write_file(folder + "/image.ps", image_postscript());
     std::string out = folder + "/gs.prn";
-    std::string command = gs + " -q -dNOPAUSE -dBATCH -dSAFER " + c.arguments + " -sOutputFile=" + out + " " +
-                          folder + "/image.ps 2>" + folder + "/gs.log";
+    std::string command = gs + " -q -dNOPAUSE -dBATCH -dSAFER " + c.arguments + " -sOutputFile=" + out + " " + folder +
+                          "/image.ps 2>" + folder + "/gs.log";
     ASSERT_EQ(run_command(command), 0) << command << "\n" << read_file(folder + "/gs.log");
     std::string stream = read_file(out);
     ASSERT_FALSE(stream.empty());
