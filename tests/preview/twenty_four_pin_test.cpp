@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -364,6 +365,54 @@ TEST(twenty_four_pin_streams, every_mode_after_every_feed_matches_the_decoder)
             EXPECT_FALSE(got.empty());
             EXPECT_TRUE(want == got) << differences(want, got);
         }
+}
+
+// ---- Bounds ------------------------------------------------------------------
+
+// Any bytes, and 24-pin images with every command of the head mixed in,
+// end with a sound printout: each dot on the paper and the carriage once,
+// in order, the paper no longer than its bound; a stream that goes on past
+// it (here 30 inches) stops there with its report.
+TEST(twenty_four_pin_bounds, hostile_streams_end_with_a_sound_printout)
+{
+    std::mt19937 random(24);
+    const char commands[] = "@0123AJj+KLYZ*^?CNOlQ$\\DBfx&(e:";
+    for (int kind = 0; kind < 3; kind++) {
+        SCOPED_TRACE(kind == 0 ? "random bytes" : kind == 1 ? "images and commands" : "a paper too long");
+        bytes s;
+        while (s.size() < (1u << 20)) {
+            if (kind == 0) {
+                s.push_back(static_cast<char>(random() & 0xFF));
+                continue;
+            }
+            int n = static_cast<int>(random() % 300);
+            int m = kind == 2 ? 39 : "\x00\x01\x02\x03\x04\x06\x20\x21\x26\x27\x28"[random() % 11];
+            s += esc({27, '*', m, n % 256, n / 256}) + busy_columns(n * (m >= 32 ? 3 : 1), static_cast<int>(s.size()));
+            if (kind == 1)
+                s += esc({random() % 4 == 0 ? 28 : 27, commands[random() % (sizeof commands - 1)],
+                          static_cast<int>(random() % 256), static_cast<int>(random() % 256)});
+            s += kind == 2 ? esc({27, 'J', 24, 13}) : esc({13, 10});
+        }
+        model_limits limits = limits_for(twenty_four_pin_head);
+        if (kind == 2)
+            limits.paper_length = 30 * 360;
+        printout paper = interpret_stream(s, limits);
+        EXPECT_LE(paper.paper_end, limits.paper_length + 60);
+        for (std::size_t i = 0; i < paper.dots.size(); i++) {
+            const dot& d = paper.dots[i];
+            ASSERT_TRUE(d.x >= 0 && d.x < limits.carriage && d.y >= 0 && d.y <= limits.paper_length && d.strikes >= 1);
+            if (i > 0) {
+                ASSERT_TRUE(paper.dots[i - 1].y < d.y || (paper.dots[i - 1].y == d.y && paper.dots[i - 1].x < d.x));
+            }
+        }
+        EXPECT_LE(paper.reports.size(), report_limit);
+        if (kind == 2) {
+            EXPECT_TRUE(paper.stopped);
+            ASSERT_FALSE(paper.reports.empty());
+            EXPECT_NE(paper.reports.back().what.find("longer than 30 inches"), std::string::npos)
+                << paper.reports.back().what;
+        }
+    }
 }
 
 // ---- Ghostscript's 24-pin devices -------------------------------------------
