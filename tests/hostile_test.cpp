@@ -232,10 +232,10 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3, goes_on},
         // Reading stops once no later page is selected: the first 6001 bytes
         // are read ahead, then what fills the page.
-        {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1"}, 6001, ""},
+        {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1", "--form=none"}, 6001, ""},
         {"UTF-8, the first page of a whole document",
          repeat("\xE2\x94\xBC", 1365),
-         {"--utf8", "--pages=-1"},
+         {"--utf8", "--pages=-1", "--form=none"},
          6000 * 3,
          ""},
     };
