@@ -2,13 +2,14 @@
 // the arithmetic of perforations in feed units.
 #include "escp/form_length.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
 namespace {
 
-// Reads a decimal number of inches as ten-thousandths; false for anything
-// but digits with at most one point and four decimals.
+// Reads a decimal number of inches as ten-thousandths, decimals past the
+// fourth dropped; false for anything but digits with at most one point.
 bool read_ten_thousandths(const char* text, long& value)
 {
     long whole = 0;
@@ -25,14 +26,12 @@ bool read_ten_thousandths(const char* text, long& value)
         for (; *p >= '0' && *p <= '9'; p++)
             if (decimals++ < 4)
                 fraction = fraction * 10 + (*p - '0');
-            else if (*p != '0')
-                return false;
         if (decimals == 0 && p == text + 1)
             return false;  // a lone point
     }
     if (*p != 0)
         return false;
-    for (int d = decimals; d < 4; d++)
+    for (int d = std::min(decimals, 4); d < 4; d++)
         fraction *= 10;
     value = whole * 10000 + fraction;
     return true;
@@ -106,8 +105,8 @@ int form_for_paper_name(const char* name)
 {
     if (name == nullptr || *name == 0)
         return 0;
-    static const char* const us_sizes[] = {"letter", "legal", "executive", "ledger", "tabloid", "halfletter",
-                                           "statement", "note", "11x17"};
+    static const char* const us_sizes[] = {"letter",     "legal",     "executive", "ledger", "tabloid",
+                                           "halfletter", "statement", "note",      "11x17"};
     for (const char* us : us_sizes)
         if (strcasecmp(name, us) == 0)
             return 11 * 6;
