@@ -89,8 +89,7 @@ std::string on_forms(const bytes& stream, long form, printer_switches printer)
         long want = form_after(r.form_sets[i], r.page_ink[i], form);
         if (next != want)
             return "after page " + std::to_string(i + 1) + " (top " + std::to_string(r.form_sets[i]) +
-                   ") the paper stands at " + std::to_string(next) + ", not at the top of form " +
-                   std::to_string(want);
+                   ") the paper stands at " + std::to_string(next) + ", not at the top of form " + std::to_string(want);
     }
     for (long y : r.bands)
         if (y / form != (y + band_height - 1) / form)
@@ -98,4 +97,3 @@ std::string on_forms(const bytes& stream, long form, printer_switches printer)
                    std::to_string((y / form + 1) * form);
     return "";
 }
-

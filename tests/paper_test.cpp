@@ -59,18 +59,24 @@ run_result run_with(std::vector<std::string> words)
 }
 
 // Rows of double lines of many lengths, with blank rows and a page's worth
-// of blank rows among them, and rows that begin blank: pages of every kind.
+// of blank rows among them, rows that begin blank, and words far to the
+// right, which print as blank space but make sideways lines that are sent
+// as line feeds: pages of every kind.
 std::string document_fixture()
 {
     std::string text;
-    for (int r = 0; r < 260; r++) {
+    for (int r = 0; r < 300; r++) {
         if (r >= 100 && r < 180)
             text += "\r\n";  // a blank page at sizes 1-3 and several sideways
+        else if (r >= 250 && r < 280)
+            text += std::string(70, ' ') + "words\r\n";  // sideways: a page of blank lines
+        else if (r % 11 == 5)
+            text += "\xCD\xCD" + std::string(70, ' ') + "words\r\n";
         else if (r % 7 == 3)
             text += "\r\n";
         else
-            text += std::string(static_cast<size_t>(r % 5), ' ') + std::string(static_cast<size_t>(r % 70 + 1), '\xCD') +
-                    "\xBA\r\n";
+            text += std::string(static_cast<size_t>(r % 5), ' ') +
+                    std::string(static_cast<size_t>(r % 70 + 1), '\xCD') + "\xBA\r\n";
     }
     return text;
 }
@@ -91,13 +97,39 @@ TEST(form_length, what_the_user_writes_and_what_the_printer_takes)
         const char* text;
         int sixths;  // 0: refused
     } cases[] = {
-        {"11", 66},         {"12", 72},           {"8.5", 51},         {"3.5", 21},     {"6", 36},
-        {"1", 6},           {"22", 132},          {"11.67", 70},       {"11.6667", 70}, {"3.33", 20},
-        {".5", 3},          {"0.1667", 1},        {"66lines", 66},     {"1lines", 1},   {"127lines", 127},
-        {"21.1667", 127},   {"11.0000", 66},      {"0", 0},            {"23", 0},       {"21.5", 0},
-        {"128lines", 0},    {"0lines", 0},        {"lines", 0},        {"11.7", 0},     {"8.25", 0},
-        {"-11", 0},         {"11in", 0},          {"", 0},             {".", 0},        {"1e1", 0},
-        {"99999999999", 0}, {"11.666666666", 70}, {"11.66666666669", 70},
+        {"11", 66},
+        {"12", 72},
+        {"8.5", 51},
+        {"3.5", 21},
+        {"6", 36},
+        {"1", 6},
+        {"22", 132},
+        {"11.67", 70},
+        {"11.6667", 70},
+        {"3.33", 20},
+        {".5", 3},
+        {"0.1667", 1},
+        {"66lines", 66},
+        {"1lines", 1},
+        {"127lines", 127},
+        {"21.1667", 127},
+        {"11.0000", 66},
+        {"0", 0},
+        {"23", 0},
+        {"21.5", 0},
+        {"128lines", 0},
+        {"0lines", 0},
+        {"lines", 0},
+        {"11.7", 0},
+        {"8.25", 0},
+        {"-11", 0},
+        {"11in", 0},
+        {"", 0},
+        {".", 0},
+        {"1e1", 0},
+        {"99999999999", 0},
+        {"11.666666666", 70},
+        {"11.66666666669", 70},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -114,8 +146,7 @@ TEST(form_length, commands_tell_whole_inches_in_inches_and_the_rest_in_lines)
         {66, bytes("\x1B\x32\x1B\x43\x00\x0B", 6)},   // ESC 2, ESC C NUL 11
         {132, bytes("\x1B\x32\x1B\x43\x00\x16", 6)},  // ESC 2, ESC C NUL 22
         {51, bytes("\x1B\x32\x1B\x43\x33", 5)},       // ESC 2, ESC C 51: 8 1/2 inches of 1/6
-        {127, bytes("\x1B\x32\x1B\x43\x7F", 5)},
-        {1, bytes("\x1B\x32\x1B\x43\x01", 5)},
+        {127, bytes("\x1B\x32\x1B\x43\x7F", 5)},     {1, bytes("\x1B\x32\x1B\x43\x01", 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sixths);
@@ -134,10 +165,10 @@ TEST(form_length, perforations_and_tops_of_form)
         long top, height, form;
         bool crosses;
     } cases[] = {
-        {0, 24, 216, false},    {192, 24, 216, false},  // ends on the perforation
-        {193, 24, 216, true},   {216, 24, 216, false},  // begins on it
-        {215, 1, 216, false},   {215, 2, 216, true},    {0, 240, 216, true}, {0, 24, 0, false},
-        {2376, 48, 2376, false}, {2352, 48, 2376, true},
+        {0, 24, 216, false},  {192, 24, 216, false},  // ends on the perforation
+        {193, 24, 216, true}, {216, 24, 216, false},  // begins on it
+        {215, 1, 216, false}, {215, 2, 216, true},     {0, 240, 216, true},
+        {0, 24, 0, false},    {2376, 48, 2376, false}, {2352, 48, 2376, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.top) + " + " + std::to_string(c.height));
@@ -239,7 +270,8 @@ TEST(paper, a_print_stopped_by_escape_ends_at_the_top_of_the_next_form)
 
 TEST(paper, one_page_without_form_runs_on_and_with_one_is_framed)
 {
-    text_file box("\xC9\xCD\xBB\r\n\xC8\xCD\xBC\r\n");
+    // Indented past the three columns that size 4 takes off.
+    text_file box("    \xC9\xCD\xBB\r\n    \xC8\xCD\xBC\r\n");
     for (const char* size : {"-1", "-2", "-3", "-4", "-5"}) {
         SCOPED_TRACE(size);
         reset_port();
@@ -338,7 +370,9 @@ TEST(paper, a_form_the_printer_cannot_take_is_refused_before_printing)
     }
     // On the limits: the shortest forms that hold a row print.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-3", "--form=2lines"},
-                                                 {"-5", "--form=4lines"}, {"-2", "--form=1lines"}, {"--form=22"}}) {
+                                                 {"-5", "--form=4lines"},
+                                                 {"-2", "--form=1lines"},
+                                                 {"--form=22"}}) {
         SCOPED_TRACE(joined(args));
         std::vector<std::string> words{box.path};
         words.insert(words.end(), args.begin(), args.end());

@@ -23,7 +23,8 @@ int density_letter(int density)
 // ESC A 8 and the feed that every band begins with.
 static void send_band_line(int feed)
 {
-    printer_out(27);  // ESC A 8: line spacing 8/72 inch, one band
+    paper_before_band();  // the blank bands' line feeds, at the spacing they were counted in
+    printer_out(27);      // ESC A 8: line spacing 8/72 inch, one band
     printer_out('A');
     printer_out(8);
     send_band_feed(feed);  // LF: a new band line; CR: the same line again

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "base/check.h"
 #include "escp/form_length.h"
 #include "printer/port.h"
 
@@ -22,10 +23,41 @@ bool at_top_of_form(long y)
     return top_of_form_at_or_below(y, paper.form) == y;
 }
 
+void line_feed()
+{
+    printer_out(10);  // LF
+    paper.y += paper.spacing;
+}
+
+// FF, never sent at a top of form, where some printers feed a whole blank
+// form and others nothing.
 void form_feed()
 {
     printer_out(12);  // FF: on to the next top of form
     paper.y = top_of_form_at_or_below(paper.y + 1, paper.form);
+}
+
+// Where the paper would stand after the held moves.
+long held_position()
+{
+    long from = paper.held_top >= 0 ? paper.held_top : paper.y;
+    return from + static_cast<long>(paper.held_feeds) * paper.spacing;
+}
+
+void drop_held_moves()
+{
+    paper.held_top = -1;
+    paper.held_feeds = 0;
+}
+
+// On to the top of form `top`, below the paper: line feeds into the form
+// above it, then FF, or line feeds alone when they reach it.
+void go_to_top(long top)
+{
+    while (paper.y <= top - paper.form)
+        line_feed();
+    if (paper.y < top)
+        form_feed();
 }
 
 }  // namespace
@@ -59,6 +91,7 @@ void paper_begin_page()
 {
     paper.page_top = paper.y;
     paper.ink_bottom = -1;
+    drop_held_moves();
     if (paper.form == 0)
         return;
     unsigned char commands[6];
@@ -70,15 +103,27 @@ void paper_begin_page()
 
 void send_line_feed()
 {
-    printer_out(10);  // LF
-    paper.y += paper.spacing;
+    if (paper.form != 0)
+        paper.held_feeds++;
+    else
+        line_feed();
+}
+
+void paper_before_band()
+{
+    if (paper.held_top >= 0)
+        go_to_top(paper.held_top);
+    for (; paper.held_feeds > 0; paper.held_feeds--)
+        line_feed();  // LF of a blank band
+    drop_held_moves();
 }
 
 void send_band_feed(int feed)
 {
+    CHECK(paper.held_top < 0 && paper.held_feeds == 0);  // made before the header's ESC A
     paper.spacing = paper.band;
     if (feed)
-        send_line_feed();  // LF: a new band line
+        line_feed();  // LF: a new band line
     else
         printer_out(13);  // CR: the same line again
     paper.ink_bottom = std::max(paper.ink_bottom, paper.y + paper.band);
@@ -90,12 +135,15 @@ int paper_band_row(int feed, int bands)
         return feed;
     // The row's first feed is a band header's (the band spacing) or, for a
     // blank first band, a bare LF at the spacing in force: the row must fit
-    // on its form either way.
+    // on its form either way. One that does not begins at the next top of
+    // form, with CR.
     long height = static_cast<long>(bands) * paper.band;
-    if (!crosses_perforation(paper.y + paper.band, height, paper.form) &&
-        !crosses_perforation(paper.y + paper.spacing, height, paper.form))
+    long y = held_position();
+    if (!crosses_perforation(y + paper.band, height, paper.form) &&
+        !crosses_perforation(y + paper.spacing, height, paper.form))
         return feed;
-    form_feed();
+    paper.held_top = top_of_form_at_or_below(y, paper.form);
+    paper.held_feeds = 0;
     return 0;
 }
 
@@ -106,8 +154,9 @@ void send_page_end()
     } else {
         // A page takes at least its own form: a blank one is moved off its
         // top first, as some printers take FF at a top of form for nothing.
+        drop_held_moves();
         if (paper.y == paper.page_top && paper.ink_bottom < 0)
-            send_line_feed();
+            line_feed();
         long lowest = std::max(paper.y, paper.ink_bottom);
         if (!at_top_of_form(paper.y) || paper.y < lowest)
             form_feed();

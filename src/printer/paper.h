@@ -15,6 +15,10 @@ struct paper_state {
     int band = 0;          // the line spacing of a band header, in feed units
     long page_top = 0;     // the top of form the page began on
     long ink_bottom = -1;  // just below the lowest dot row printed on the page; -1: none yet
+    // Moves of blank bands not made yet: the next band makes them first, a
+    // page end drops them.
+    long held_top = -1;  // the top of form the paper is to go on to first; -1: none
+    int held_feeds = 0;  // then this many line feeds at the spacing in force
 };
 
 // A print begins at the top of a form (where the paper was loaded), on a
@@ -32,11 +36,18 @@ void paper_restore(const paper_state& state);
 // top of form where the paper stands, as every page end resets it.
 void paper_begin_page();
 
-// LF, followed.
+// LF, followed. On forms the moves of blank bands (their line feeds, and
+// the move of a blank row to the next form) are held until a band comes
+// after them, and a page end drops them: blank lines at the end of a page
+// never carry it over a perforation onto a form of its own.
 void send_line_feed();
 
-// The feed of a band header (ESC A having set the band's spacing): LF for
-// feed 1, else CR.
+// Makes the held moves: called before a band's header, whose ESC A must
+// not change the spacing they were counted in.
+void paper_before_band();
+
+// The feed of a band header (ESC A having set the band's spacing, after
+// paper_before_band): LF for feed 1, else CR.
 void send_band_feed(int feed);
 
 // Before the first band of a band row, the bands that draw one row of whole
