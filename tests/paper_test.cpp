@@ -1,6 +1,7 @@
 // Continuous paper: the form length as the user writes it, and whole runs
 // on forms, read back by the tests' own reader of feeds and form commands
 // (paper_reader.h) as printers switched either way would feed them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -200,12 +201,18 @@ TEST(paper, every_page_on_forms_at_every_size)
                 ASSERT_EQ(r.code, exit_printed) << r.messages;
                 for (const printer_switches& printer : printers)
                     EXPECT_EQ(on_forms(r.stream, length, printer), "");
-                // Each page's first band is at the top of its form where
-                // its first row holds dots: upright pages begin at once.
+                // An upright page that prints at all begins with a band at
+                // the top of its form, k forms below the first.
                 paper_reading paper = read_paper(r.stream, printers[0]);
                 EXPECT_GE(paper.form_sets.size(), 2u);
-                if (size[1] <= '3') {
-                    EXPECT_EQ(paper.bands.front(), 0);
+                for (std::size_t i = 0; size[1] <= '3' && i < paper.form_sets.size(); i++) {
+                    if (paper.page_ink[i] < 0)
+                        continue;  // a blank page
+                    long top = paper.form_sets[i];
+                    auto first = std::lower_bound(paper.bands.begin(), paper.bands.end(), top);
+                    ASSERT_NE(first, paper.bands.end());
+                    EXPECT_EQ(*first, top) << "page " << i + 1;
+                    EXPECT_EQ(top % length, 0);
                 }
             }
         }
