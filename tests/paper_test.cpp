@@ -300,6 +300,23 @@ TEST(paper, the_pages_of_a_document_take_the_paper_size_forms)
 {
     text_file doc(document_fixture());
     text_file papersize("# the machine's paper\na4\n");
+    // The test's own settings, put back at the end.
+    struct kept_variable {
+        const char* name;
+        bool set;
+        std::string value;
+        explicit kept_variable(const char* n)
+            : name(n), set(std::getenv(n) != nullptr), value(set ? std::getenv(n) : "")
+        {
+        }
+        ~kept_variable()
+        {
+            if (set)
+                setenv(name, value.c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    } kept_size("PAPERSIZE"), kept_conf("PAPERCONF");
     struct {
         const char* papersize;  // PAPERSIZE, or null
         const char* paperconf;  // PAPERCONF, or null
@@ -337,8 +354,6 @@ TEST(paper, the_pages_of_a_document_take_the_paper_size_forms)
             EXPECT_EQ(on_forms(r.stream, c.form, printers[2]), "");
         }
     }
-    unsetenv("PAPERSIZE");
-    unsetenv("PAPERCONF");
 }
 
 TEST(paper, a_form_the_printer_cannot_take_is_refused_before_printing)
