@@ -51,15 +51,16 @@
 // Forms: the paper is cut into forms at their perforations, each form's top
 // edge a power-on line (1/6 inch) above its top of form, where the paper
 // was loaded. FF, VT past the last stop, a skip over the perforation and
-// any feed past a form's end go on to the next form of the same length.
-// A top of form set by ESC C or ESC @ where the head is at the top of form
+// any feed past a form's end go on to the next form of the same length. A
+// top of form set by ESC C or ESC @ where the head is at the top of form
 // already changes only the length; set anywhere else, it begins a new form
-// there and the form before ends at the new one's top edge (shorter than
-// its length), so the forms always follow one another and every line lies
-// on one form. A form so begun that nothing is struck on and that the
-// paper is not fed through, as after a closing ESC @, is no form of the
-// paper. The printout lists the forms'
-// edges (form_edges), the last form repeated down to the paper's end.
+// there, as the printer counts its forms from there on, and the form
+// before ends at the new one's top edge, shorter than its length: so the
+// forms always follow one another and every line lies on one form. A form
+// so begun that nothing is struck on and that the paper is not fed
+// through, as after a closing ESC @, is none of the paper. The printout
+// lists the forms' edges (form_edges), the last form repeated down to the
+// paper's end.
 //
 // Printable characters (32-126, 128-255) draw nothing: the head moves one
 // 1/10-inch cell, past the right margin it starts a new line first, and the
@@ -73,16 +74,18 @@
 // holds only the lines of the last inch and a head's depth.
 //
 // Bounds, so that no stream can crash the model, make it loop or grow it:
-// the work per byte is bounded (9 strikes at the most, and a form begun for
-// each form a feed passes); past 250 inches of
-// paper (the head's lowest pin included) or past 64 MiB of stream, more
-// than the densest images of a 9-pin printer need for that paper (240 dpi
-// on every 1/216 inch of the 13.6-inch line: about 44 MB), the model
-// reports and stops, and takes no more bytes. Reports keep 16 bytes of the
-// stream each, 100 reports at most (the rest are counted). Strike counts stop
-// at 255 (past 8 strikes a dot shows no paper anyway). The lines held are
-// 256 of the carriage's width, a byte a position: at most 2.5 MB for the
-// 13.6-inch carriage, of which only the part in use is touched.
+// the work per byte is bounded (9 strikes at the most, and a form begun
+// for each form that a feed passes); past 250 inches of paper (the head's
+// lowest pin included) or past 64 MiB of stream, more than the densest
+// images of a 9-pin printer need for that paper (240 dpi on every 1/216
+// inch of the 13.6-inch line: about 44 MB), the model reports and stops,
+// and takes no more bytes. Reports keep 16 bytes of the stream each, 100
+// reports at most (the rest are counted). Strike counts stop at 255 (past
+// 8 strikes a dot shows no paper anyway). The lines held are 256 of the
+// carriage's width, a byte a position: at most 2.5 MB for the 13.6-inch
+// carriage, of which only the part in use is touched. The forms' edges are
+// 4 bytes a form, forms at least 1/216 inch long: less than half a
+// megabyte for the 250 inches and the longest feed past them.
 #pragma once
 
 #include <cstddef>
