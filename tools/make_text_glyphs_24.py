@@ -1,47 +1,50 @@
 #!/usr/bin/python3
 """Makes src/glyphs/text_glyph_pictures_24.inc, the text glyphs of --text for a
-24-pin head, from Terminus Font (SIL Open Font License 1.1; Debian package
-xfonts-terminus), and draws a page of words in each cell to look at.
+24-pin head, from the X11 misc-fixed font 10x20 (public domain: "Public domain
+font. Share and enjoy."; Debian package xfonts-base), and draws a page of
+words in each cell to look at.
 
 Run by hand after changing a choice, never by the build:
     /usr/bin/python3 tools/make_text_glyphs_24.py > src/glyphs/text_glyph_pictures_24.inc
     /usr/bin/python3 tools/make_text_glyphs_24.py --pictures DIR   # DIR/words-24-CELL.png
+    /usr/bin/python3 tools/make_text_glyphs_24.py --ocr FILE...    # the fonts compared, below
 
-The dots are 1/180 inch apart both ways. Every character that has a 9-pin text
-glyph (make_text_glyphs.py: the same code points, the same codes without one)
-gets one picture per cell:
-  size 1   12 x 20  Terminus bold 10 x 20 (ter-u20b), one blank dot column
-                    left of it and one right: strokes two dots wide, as a
-                    letter-quality font's are, the line's 20 rows used as the
-                    font's own line (capitals 13 rows, descenders 3, accents
-                    above), so rows of text stand as far apart as the font's
-                    lines do on a screen;
-  size 2   15 x 20  the same letters, three blank columns left and two right:
-                    no font draws 13 x 20 letters, and a wider one (ter-u22b,
-                    ter-u24b) is taller than the band;
-  size 3   24 x 40  Terminus bold 16 x 32 (ter-u32b), four blank dot rows
-                    above and below and four columns at the left: strokes
-                    three dots wide, capitals 20 dots (1/9 inch) high;
-  sideways 25 x 78  Terminus 12 x 24 (ter-u24n) with each of its pixels two
-                    dots across and three down, three blank rows above and
-                    below and the last column blank: the letter as it reads
-                    when the sheet is turned back, which the turned line
-                    makes three times taller than wide, as the 9-pin sideways
-                    letters are; its one-pixel strokes become two dots across
-                    and three down, the weight of the upright sizes'.
-The 12 x 24 sideways pictures are kept as the font draws them; the program
-widens them into the cell when it is compiled (text_glyphs_24.cpp).
+The table holds one 10 x 20 picture of every character that has a 9-pin text
+glyph (make_text_glyphs.py: the same code points, the same codes without
+one); text_glyphs_24.cpp sets it into each cell of dots 1/180 inch apart when
+the program is compiled, as CELLS below says:
+  size 1   12 x 20  as drawn, a blank dot column at its left;
+  size 2   15 x 20  as drawn, two blank columns at its left;
+  size 3   24 x 40  each pixel two dots across and two down;
+  sideways 25 x 78  each pixel two dots across and three down, the letter
+                    as it reads when the sheet is turned back (the turned
+                    line makes it three times taller than wide, as the 9-pin
+                    sideways letters are), nine blank rows above it.
+Every cell keeps its last column blank, so that letters never touch.
 
-Why Terminus: of the freely licensed bitmap fonts that Debian ships it is the
-one family with every code page 437 character (the screen's symbols for the
-control bytes included) at every one of these sizes, with bold weights whose
-two- and three-dot strokes print as solid lines on a 24-pin head, where
-misc-fixed's 12 x 24 lacks 54 of the characters and has no face larger, and
-Spleen lacks 48.
+Why 10x20: of the freely licensed bitmap fonts Debian ships it is one that has
+every code page 437 character (the screen's symbols for the control bytes
+included), and its strokes are two pixels wide, as a letter-quality font's
+are at 180 dots per inch. OCR (tesseract --psm 6, --ocr) of 120 lines of
+code page 437 text (it_ittech.txt, dumpexe_manual.txt and wwiv_bredit.txt of
+the users' files) drawn as 0.2 mm dots read these shares of the words (837
+of them):
+  size 1   10x20 0.949, 9x18 0.935, Terminus bold 10x20 0.928;
+  size 3   Terminus bold 16x32 0.915, bold 14x28 0.914, 10x20 doubled 0.910
+           (a tie; 10x20 fills the cell, and its serifs read as a
+           typewriter's, where Terminus 16x32 leaves a third of it blank);
+  sideways 10x20 0.909, Terminus bold 12x24 0.869, bold 10x20 0.866,
+           9x18 (two by four) 0.842, Terminus 12x24 0.775.
+misc-fixed's 12x24 lacks 54 of the characters, Spleen 48. The comparison
+needs tesseract-ocr and the Terminus fonts (xfonts-terminus) besides.
 """
+import collections
 import os
+import re
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -49,16 +52,16 @@ import make_text_glyphs  # noqa: E402
 import pcf_font  # noqa: E402
 
 FONT_DIR = '/usr/share/fonts/X11/misc'
-COPYRIGHT_FILE = '/usr/share/doc/xfonts-terminus/copyright'
+FONT = '10x20'
 
-# cell: (width, height, font, left, top, across, down): the font's picture
-# set into the cell at column `left`, row `top`, each pixel `across` dots
-# wide and `down` dots tall.
+# cell: (width, height, left, top, across, down): the font's picture set
+# into the cell at column `left`, row `top`, each pixel `across` dots wide
+# and `down` dots tall, as text_glyphs_24.cpp sets it.
 CELLS = [
-    ('small', 12, 20, 'ter-u20b_unicode', 1, 0, 1, 1),
-    ('medium', 15, 20, 'ter-u20b_unicode', 3, 0, 1, 1),
-    ('large', 24, 40, 'ter-u32b_unicode', 4, 4, 1, 1),
-    ('sideways', 25, 78, 'ter-u24n_unicode', 0, 3, 2, 3),
+    ('small', 12, 20, 1, 0, 1, 1),
+    ('medium', 15, 20, 2, 0, 1, 1),
+    ('large', 24, 40, 2, 0, 2, 2),
+    ('sideways', 25, 78, 2, 9, 2, 3),
 ]
 
 SAMPLE = [
@@ -74,7 +77,7 @@ SAMPLE = [
 def font_picture(font, point, code):
     g = font.glyphs.get(point)
     if g is None:
-        raise SystemExit('%s lacks U+%04X (code 0x%02X)' % (font, point, code))
+        raise SystemExit('%s lacks U+%04X (code 0x%02X)' % (FONT, point, code))
     return g
 
 
@@ -95,88 +98,51 @@ def in_cell(rows, width, height, left, top, across, down):
 
 
 def make_tables():
+    """The font's picture of every character with a text glyph (None for the
+    others), and the cells made from it."""
     points = make_text_glyphs.code_points()
-    fonts = {}
-    tables = {}
-    for name, width, height, font, left, top, across, down in CELLS:
-        if font not in fonts:
-            fonts[font] = pcf_font.read_pcf('%s/%s.pcf.gz' % (FONT_DIR, font))
-        f = fonts[font]
-        tables[name] = []
-        for code in range(256):
-            if code in make_text_glyphs.NO_TEXT:
-                tables[name].append(None)
-                continue
-            rows = font_picture(f, points[code], code)
-            cell = in_cell(rows, width, height, left, top, across, down)
-            # The sideways table keeps the font's own picture; the cell is
-            # made from it when the program is compiled.
-            tables[name].append((rows, cell) if across * down > 1 else (cell, cell))
-    check_letters_apart(points, tables)
-    return points, tables
+    font = pcf_font.read_pcf('%s/%s.pcf.gz' % (FONT_DIR, FONT))
+    pictures = [None if code in make_text_glyphs.NO_TEXT else font_picture(font, points[code], code)
+                for code in range(256)]
+    cells = {name: [None if rows is None else in_cell(rows, width, height, left, top, across, down)
+                    for rows in pictures]
+             for name, width, height, left, top, across, down in CELLS}
+    check_letters_apart(cells)
+    return points, pictures, cells
 
 
-def check_letters_apart(points, tables):
-    """Cells touch one another: no picture may fill its cell's last column, or
+def check_letters_apart(cells):
+    """Cells touch one another: no glyph may fill its cell's last column, or
     its letter merges with the next one."""
     touching = ['%s 0x%02X' % (name, code) for name, *_ in CELLS for code in range(256)
-                if tables[name][code] is not None and any(row[-1] == '#' for row in tables[name][code][1])]
+                if cells[name][code] is not None and any(row[-1] == '#' for row in cells[name][code])]
     if touching:
         raise SystemExit('glyphs that fill their last column: ' + ', '.join(touching))
 
 
-def licence_lines():
-    """The font's copyright notice and its licence, which every copy of a
-    modified version of the font carries."""
-    text = open(COPYRIGHT_FILE, encoding='utf-8').read().splitlines()
-    start = next(i for i, line in enumerate(text) if line.startswith('Terminus Font is licensed'))
-    return [line.rstrip() for line in text[start:]]
-
-
-def emit(points, tables):
+def emit(points, pictures):
     out = []
     w = out.append
     w('// The text glyphs of --text for a 24-pin head: one picture of every code page')
-    w('// 437 character per cell, row by row from the top, a set bit a dot; bit')
-    w('// (width - 1) is the leftmost dot column, the dots 1/180 inch apart both ways.')
-    w('// Generated by tools/make_text_glyphs_24.py from Terminus Font, bold 10 x 20')
-    w('// (ter-u20b: sizes 1 and 2), bold 16 x 32 (ter-u32b: size 3) and 12 x 24')
-    w('// (ter-u24n: sizes 4 and 5, kept as the font draws it and widened into the')
-    w('// 25 x 78 cell by text_glyphs_24.cpp), Debian package xfonts-terminus. These')
-    w('// pictures are a modified version of that font, under its licence, which')
-    w('// follows. Do not edit; change the generator and run:')
+    w('// 437 character, row by row from the top, a set bit a dot; bit 9 is the')
+    w('// leftmost dot column. text_glyphs_24.cpp sets each picture into the cells')
+    w('// of dots 1/180 inch apart: at sizes 1 and 2 as drawn, at size 3 each')
+    w('// pixel 2 x 2 dots, sideways 2 dots across and 3 down. Generated by')
+    w('// tools/make_text_glyphs_24.py from the X11 misc-fixed font 10x20 (public')
+    w('// domain: "Public domain font. Share and enjoy."; Debian xfonts-base).')
+    w('// Do not edit; change the generator and run:')
     w('//   /usr/bin/python3 tools/make_text_glyphs_24.py > src/glyphs/text_glyph_pictures_24.inc')
     w('// Included once, by text_glyphs_24.cpp.')
-    w('//')
-    for line in licence_lines():
-        w(('// ' + line).rstrip())
-    specs = [
-        ('small', 'Size 1: 12 dot columns, 20 dot rows.'),
-        ('medium', 'Size 2: 15 dot columns, 20 dot rows.'),
-        ('large', 'Size 3: 24 dot columns, 40 dot rows over two bands.'),
-        ('sideways', 'Sizes 4 and 5: the letter as it reads when the sheet is turned back, as the\n'
-         '// font draws it, 12 pixels by 24; in the 25 x 78 cell each pixel is two dots\n'
-         '// across and three down, below three blank rows.'),
-    ]
-    for name, title in specs:
-        sample = next(t for t in tables[name] if t is not None)[0]
-        width, height = len(sample[0]), len(sample)
-        # The cells' rows as the program hands them out; the font's own
-        # sideways pictures in the least that holds them.
-        ctype = 'uint16_t' if name == 'sideways' else 'uint32_t'
-        w('')
-        w('// ' + title)
-        w('constexpr %s text_%s_rows_24[256][%d] = {' % (ctype, name, height))
-        hexw = (width + 3) // 4
-        for code in range(256):
-            w('    // 0x%02X %s' % (code, make_text_glyphs.describe(code, points[code])))
-            if tables[name][code] is None:
-                w('    {},')
-                continue
-            rows = tables[name][code][0]
-            assert len(rows) == height and all(len(r) == width for r in rows), (name, code)
-            out.extend(make_text_glyphs.entry_lines(rows, hexw))
-        w('};')
+    w('')
+    w('constexpr uint16_t text_rows_24[256][20] = {')
+    for code in range(256):
+        w('    // 0x%02X %s' % (code, make_text_glyphs.describe(code, points[code])))
+        if pictures[code] is None:
+            w('    {},')
+            continue
+        assert len(pictures[code]) == 20 and all(len(r) == 10 for r in pictures[code]), code
+        out.extend(make_text_glyphs.entry_lines(pictures[code], 3))
+    w('};')
     return '\n'.join(out) + '\n'
 
 
@@ -198,23 +164,23 @@ def write_png(path, rows):
                 chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
-def draw_words(tables, name, width, height, path):
-    """The sample lines, one cell a character, as round dots on paper."""
-    columns = max(len(line) for line in SAMPLE) + 2
+def draw_lines(lines, cells, width, height, path):
+    """The lines, one cell a character (cells: code -> picture), as round
+    dots on paper."""
+    columns = max(len(line) for line in lines) + 2
     step = PICTURE_DPI // 180
     margin = 2 * step
     pixels_across = columns * width * step + 2 * margin
-    pixels_down = len(SAMPLE) * height * step + 2 * margin
+    pixels_down = len(lines) * height * step + 2 * margin
     paper = [bytearray([255]) * pixels_across for _ in range(pixels_down)]
     radius = DOT_DIAMETER / 2
-    disc = [(dx, dy) for dy in range(-3, 4) for dx in range(-3, 4)
-            if (dx * dx + dy * dy) <= radius * radius]
-    for line_number, line in enumerate(SAMPLE):
+    disc = [(dx, dy) for dy in range(-3, 4) for dx in range(-3, 4) if (dx * dx + dy * dy) <= radius * radius]
+    for line_number, line in enumerate(lines):
         for k, char in enumerate(line):
-            entry = tables[name][ord(char)]
-            if entry is None:
+            cell = cells.get(ord(char))
+            if cell is None:
                 continue
-            for y, row in enumerate(entry[1]):
+            for y, row in enumerate(cell):
                 for x, dot in enumerate(row):
                     if dot != '#':
                         continue
@@ -225,15 +191,66 @@ def draw_words(tables, name, width, height, path):
     write_png(path, paper)
 
 
+# ---- OCR of the candidate fonts ---------------------------------------------
+
+# (cell, font, left, top, across, down), the chosen ones first.
+CANDIDATES = [
+    ('small', '10x20', 1, 0, 1, 1), ('small', '9x18', 1, 1, 1, 1), ('small', 'ter-u20b_unicode', 1, 0, 1, 1),
+    ('large', '10x20', 2, 0, 2, 2), ('large', 'ter-u32b_unicode', 4, 4, 1, 1),
+    ('large', 'ter-u28b_unicode', 5, 6, 1, 1),
+    ('sideways', '10x20', 2, 9, 2, 3), ('sideways', 'ter-u24b_unicode', 0, 3, 2, 3),
+    ('sideways', 'ter-u24n_unicode', 0, 3, 2, 3), ('sideways', 'ter-u20b_unicode', 2, 9, 2, 3),
+    ('sideways', '9x18', 3, 3, 2, 4),
+]
+
+
+def words_of(text):
+    return re.findall(r'[A-Za-z0-9]{2,}', text)
+
+
+def compare_fonts(files):
+    """Draws lines 10 to 200 of each file that hold three words or more (120
+    lines at most) in each candidate's cell and prints the share of their
+    words that tesseract reads back. Needs tesseract-ocr and the fonts."""
+    lines = []
+    for name in files:
+        for raw in open(name, 'rb').read().split(b'\n')[10:200]:
+            line = ''.join(chr(b) if 32 <= b < 127 else ' ' for b in raw.rstrip(b'\r'))[:78]
+            if len(words_of(line)) >= 3:
+                lines.append(line)
+    lines = lines[:120]
+    truth = collections.Counter(w for line in lines for w in words_of(line))
+    sizes = {name: (width, height) for name, width, height, *_ in CELLS}
+    fonts = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for cell, font, left, top, across, down in CANDIDATES:
+            if font not in fonts:
+                fonts[font] = pcf_font.read_pcf('%s/%s.pcf.gz' % (FONT_DIR, font))
+            width, height = sizes[cell]
+            cells = {ord(c): in_cell(fonts[font].glyphs[ord(c)], width, height, left, top, across, down)
+                     for line in lines for c in line if c != ' '}
+            path = os.path.join(folder, 'page.png')
+            draw_lines(lines, cells, width, height, path)
+            read = subprocess.run(['tesseract', path, '-', '--psm', '6'], capture_output=True, text=True).stdout
+            got = collections.Counter(words_of(read))
+            share = sum(min(n, got[w]) for w, n in truth.items()) / sum(truth.values())
+            print('%-9s %-17s %d x %d dots a pixel: %.3f of %d words' % (cell, font, across, down, share,
+                                                                        sum(truth.values())))
+
+
 def main():
-    points, tables = make_tables()
+    points, pictures, cells = make_tables()
     if len(sys.argv) == 3 and sys.argv[1] == '--pictures':
         for name, width, height, *_ in CELLS:
-            draw_words(tables, name, width, height, os.path.join(sys.argv[2], 'words-24-%s.png' % name))
+            by_code = {code: cell for code, cell in enumerate(cells[name]) if cell is not None}
+            draw_lines(SAMPLE, by_code, width, height, os.path.join(sys.argv[2], 'words-24-%s.png' % name))
+        return
+    if len(sys.argv) > 2 and sys.argv[1] == '--ocr':
+        compare_fonts(sys.argv[2:])
         return
     if len(sys.argv) != 1:
-        raise SystemExit('usage: make_text_glyphs_24.py [--pictures DIR]')
-    sys.stdout.write(emit(points, tables))
+        raise SystemExit('usage: make_text_glyphs_24.py [--pictures DIR | --ocr FILE...]')
+    sys.stdout.write(emit(points, pictures))
 
 
 if __name__ == '__main__':

@@ -1,7 +1,6 @@
-// The text glyph tables of a 24-pin head: the cells of sizes 1 to 3 as
-// their pictures hold them, and the sideways letters widened into their
-// cell when the program is compiled, each pixel of the font's picture two
-// dots across and three down, as the picture's table says.
+// The text glyph tables of a 24-pin head, made from the 10 x 20 pictures
+// when the program is compiled: each picture set into each cell, its
+// pixels as many dots across and down as the cell's placement says.
 #include "glyphs/text_glyphs_24.h"
 
 #include <array>
@@ -10,34 +9,59 @@ namespace {
 
 #include "glyphs/text_glyph_pictures_24.inc"
 
-constexpr int sideways_width = text_cell_24_sizes[text_cell_24_sideways].width;
-constexpr int sideways_height = text_cell_24_sizes[text_cell_24_sideways].height;
-constexpr int font_width = 12;   // of the sideways pictures
-constexpr int font_height = 24;  //
-constexpr int dots_across = 2;   // a font pixel in the sideways cell
-constexpr int dots_down = 3;
-constexpr int sideways_top = 3;  // blank rows above the letter
-static_assert(font_width * dots_across < sideways_width, "the cell's last column stays blank");
-static_assert(sideways_top + font_height * dots_down <= sideways_height);
+constexpr int picture_width = 10;
+constexpr int picture_height = 20;
 
-using sideways_cells = std::array<std::array<uint32_t, sideways_height>, 256>;
+// Where a picture stands in a cell, and how many dots a pixel is.
+struct placement {
+    int left;    // blank dot columns at the cell's left
+    int top;     // blank dot rows above
+    int across;  // dots a pixel, across
+    int down;    // and down
+};
 
-constexpr sideways_cells make_sideways_cells()
+constexpr placement placements[] = {
+    {1, 0, 1, 1},  // size 1, 12 x 20: as drawn
+    {2, 0, 1, 1},  // size 2, 15 x 20: as drawn, set wider apart
+    {2, 0, 2, 2},  // size 3, 24 x 40: twice as large both ways
+    {2, 9, 2, 3},  // sideways, 25 x 78: three times taller than wide, as the turned line stretches it
+};
+
+// Every picture fits in its cell and leaves the cell's last column blank,
+// so that letters never touch.
+constexpr bool fits(text_cell_24 cell)
 {
-    sideways_cells by_code{};
+    const placement at = placements[cell];
+    const text_cell_24_size size = text_cell_24_sizes[cell];
+    return at.left + picture_width * at.across < size.width && at.top + picture_height * at.down <= size.height;
+}
+static_assert(fits(text_cell_24_small) && fits(text_cell_24_medium) && fits(text_cell_24_large) &&
+              fits(text_cell_24_sideways));
+
+template <int height>
+using cell_table = std::array<std::array<uint32_t, height>, 256>;
+
+template <int height>
+constexpr cell_table<height> set_into(text_cell_24 cell)
+{
+    static_assert(height >= picture_height);
+    const placement at = placements[cell];
+    const int width = text_cell_24_sizes[cell].width;
+    cell_table<height> by_code{};
     for (int code = 0; code < 256; code++)
-        for (int y = 0; y < font_height; y++) {
-            uint32_t wide = 0;
-            for (int x = 0; x < font_width; x++)
-                if (text_sideways_rows_24[code][y] & (1u << (font_width - 1 - x)))
-                    wide |= ((1u << dots_across) - 1) << (sideways_width - dots_across - dots_across * x);
-            for (int d = 0; d < dots_down; d++)
-                by_code[code][sideways_top + dots_down * y + d] = wide;
-        }
+        for (int y = 0; y < picture_height; y++)
+            for (int x = 0; x < picture_width; x++) {
+                if ((text_rows_24[code][y] & (1u << (picture_width - 1 - x))) == 0)
+                    continue;
+                for (int dy = 0; dy < at.down; dy++)
+                    for (int dx = 0; dx < at.across; dx++)
+                        by_code[code][at.top + y * at.down + dy] |= 1u << (width - 1 - (at.left + x * at.across + dx));
+            }
     return by_code;
 }
 
-constexpr sideways_cells sideways = make_sideways_cells();
+template <text_cell_24 cell>
+constexpr cell_table<text_cell_24_sizes[cell].height> table_of = set_into<text_cell_24_sizes[cell].height>(cell);
 
 }  // namespace
 
@@ -46,13 +70,13 @@ const uint32_t* text_glyph_rows_24(int character, text_cell_24 cell)
     int code = character & 0xFF;
     switch (cell) {
     case text_cell_24_small:
-        return text_small_rows_24[code];
+        return table_of<text_cell_24_small>[code].data();
     case text_cell_24_medium:
-        return text_medium_rows_24[code];
+        return table_of<text_cell_24_medium>[code].data();
     case text_cell_24_large:
-        return text_large_rows_24[code];
+        return table_of<text_cell_24_large>[code].data();
     case text_cell_24_sideways:
         break;
     }
-    return sideways[code].data();
+    return table_of<text_cell_24_sideways>[code].data();
 }
