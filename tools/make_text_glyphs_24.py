@@ -15,11 +15,15 @@ one); text_glyphs_24.cpp sets it into each cell of dots 1/180 inch apart when
 the program is compiled, as CELLS below says:
   size 1   12 x 20  as drawn, a blank dot column at its left;
   size 2   15 x 20  as drawn, two blank columns at its left;
-  size 3   24 x 40  each pixel two dots across and two down;
-  sideways 25 x 78  each pixel two dots across and three down, the letter
-                    as it reads when the sheet is turned back (the turned
-                    line makes it three times taller than wide, as the 9-pin
-                    sideways letters are), nine blank rows above it.
+  size 3   24 x 40  twice as large with its diagonals smoothed (Scale2x:
+                    a dot of a doubled pixel takes the colour of the two
+                    neighbours that meet at its corner when they agree and
+                    the other two do not);
+  sideways 25 x 78  the same, its rows then one and two dots tall in turn
+                    (a pixel row three dots tall), the letter as it reads
+                    when the sheet is turned back, nine blank rows above it:
+                    the turned line makes it three times taller than wide,
+                    as the 9-pin sideways letters are.
 Every cell keeps its last column blank, so that letters never touch.
 
 Why 10x20: of the freely licensed bitmap fonts Debian ships it is one that has
@@ -30,11 +34,11 @@ code page 437 text (it_ittech.txt, dumpexe_manual.txt and wwiv_bredit.txt of
 the users' files) drawn as 0.2 mm dots read these shares of the words (837
 of them):
   size 1   10x20 0.949, 9x18 0.935, Terminus bold 10x20 0.928;
-  size 3   Terminus bold 16x32 0.915, bold 14x28 0.914, 10x20 doubled 0.910
-           (a tie; 10x20 fills the cell, and its serifs read as a
-           typewriter's, where Terminus 16x32 leaves a third of it blank);
-  sideways 10x20 0.909, Terminus bold 12x24 0.869, bold 10x20 0.866,
-           9x18 (two by four) 0.842, Terminus 12x24 0.775.
+  size 3   10x20 smoothed 0.951, Terminus bold 16x32 0.915, bold 14x28
+           0.914, 10x20 doubled without smoothing 0.910;
+  sideways 10x20 smoothed 0.934, without smoothing 0.909, Terminus bold
+           12x24 (2 x 3 dots a pixel) 0.869, bold 10x20 0.866, 9x18 (2 x 4)
+           0.842, Terminus 12x24 0.775.
 misc-fixed's 12x24 lacks 54 of the characters, Spleen 48. The comparison
 needs tesseract-ocr and the Terminus fonts (xfonts-terminus) besides.
 """
@@ -54,14 +58,15 @@ import pcf_font  # noqa: E402
 FONT_DIR = '/usr/share/fonts/X11/misc'
 FONT = '10x20'
 
-# cell: (width, height, left, top, across, down): the font's picture set
-# into the cell at column `left`, row `top`, each pixel `across` dots wide
-# and `down` dots tall, as text_glyphs_24.cpp sets it.
+# cell: (width, height, left, top, drawing): the font's picture set into the
+# cell at column `left`, row `top`, drawn as text_glyphs_24.cpp draws it:
+# 'as drawn', 'smoothed double' (Scale2x) or 'smoothed double taller'
+# (Scale2x, its rows one and two dots tall in turn).
 CELLS = [
-    ('small', 12, 20, 1, 0, 1, 1),
-    ('medium', 15, 20, 2, 0, 1, 1),
-    ('large', 24, 40, 2, 0, 2, 2),
-    ('sideways', 25, 78, 2, 9, 2, 3),
+    ('small', 12, 20, 1, 0, 'as drawn'),
+    ('medium', 15, 20, 2, 0, 'as drawn'),
+    ('large', 24, 40, 2, 0, 'smoothed double'),
+    ('sideways', 25, 78, 2, 9, 'smoothed double taller'),
 ]
 
 SAMPLE = [
@@ -81,20 +86,42 @@ def font_picture(font, point, code):
     return g
 
 
-def in_cell(rows, width, height, left, top, across, down):
-    """The picture, each pixel across x down dots, set into a blank cell."""
-    cell = [['.'] * width for _ in range(height)]
-    for y, row in enumerate(rows):
-        for x, dot in enumerate(row):
-            if dot != '#':
-                continue
-            for dy in range(down):
-                for dx in range(across):
-                    cy, cx = top + y * down + dy, left + x * across + dx
-                    if not (0 <= cy < height and 0 <= cx < width):
-                        raise SystemExit('a dot falls outside the %d x %d cell' % (width, height))
-                    cell[cy][cx] = '#'
-    return [''.join(r) for r in cell]
+def scale2x(rows):
+    """Twice as large, a dot of a doubled pixel p taking the colour of its
+    corner's two neighbours (of a above, b right, c left, e below) when they
+    agree and the other two do not."""
+    height, width = len(rows), len(rows[0])
+
+    def at(y, x):
+        return 0 <= y < height and 0 <= x < width and rows[y][x] == '#'
+
+    out = [['.'] * (2 * width) for _ in range(2 * height)]
+    for y in range(height):
+        for x in range(width):
+            p, a, b, c, e = at(y, x), at(y - 1, x), at(y, x + 1), at(y, x - 1), at(y + 1, x)
+            corners = [a if c == a and c != e and a != b else p, b if a == b and a != c and b != e else p,
+                       c if e == c and e != b and c != a else p, e if b == e and b != a and e != c else p]
+            for k, dot in enumerate(corners):
+                out[2 * y + k // 2][2 * x + k % 2] = '#' if dot else '.'
+    return [''.join(r) for r in out]
+
+
+def drawn_as(rows, drawing):
+    if drawing == 'as drawn':
+        return rows
+    twice = scale2x(rows)
+    if drawing == 'smoothed double':
+        return twice
+    return [row for r, row in enumerate(twice) for _ in range(1 + r % 2)]
+
+
+def in_cell(rows, width, height, left, top, drawing='as drawn'):
+    """The picture, drawn as the cell draws it, set into a blank cell."""
+    rows = drawn_as(rows, drawing)
+    if left + len(rows[0]) > width or top + len(rows) > height:
+        raise SystemExit('a picture does not fit in the %d x %d cell' % (width, height))
+    return ['.' * width for _ in range(top)] + ['.' * left + row + '.' * (width - left - len(row)) for row in rows] + \
+        ['.' * width for _ in range(height - top - len(rows))]
 
 
 def make_tables():
@@ -104,9 +131,9 @@ def make_tables():
     font = pcf_font.read_pcf('%s/%s.pcf.gz' % (FONT_DIR, FONT))
     pictures = [None if code in make_text_glyphs.NO_TEXT else font_picture(font, points[code], code)
                 for code in range(256)]
-    cells = {name: [None if rows is None else in_cell(rows, width, height, left, top, across, down)
+    cells = {name: [None if rows is None else in_cell(rows, width, height, left, top, drawing)
                     for rows in pictures]
-             for name, width, height, left, top, across, down in CELLS}
+             for name, width, height, left, top, drawing in CELLS}
     check_letters_apart(cells)
     return points, pictures, cells
 
@@ -126,8 +153,9 @@ def emit(points, pictures):
     w('// The text glyphs of --text for a 24-pin head: one picture of every code page')
     w('// 437 character, row by row from the top, a set bit a dot; bit 9 is the')
     w('// leftmost dot column. text_glyphs_24.cpp sets each picture into the cells')
-    w('// of dots 1/180 inch apart: at sizes 1 and 2 as drawn, at size 3 each')
-    w('// pixel 2 x 2 dots, sideways 2 dots across and 3 down. Generated by')
+    w('// of dots 1/180 inch apart: at sizes 1 and 2 as drawn, at size 3 twice as')
+    w('// large with its diagonals smoothed (Scale2x), sideways the same with its')
+    w('// rows one and two dots tall in turn. Generated by')
     w('// tools/make_text_glyphs_24.py from the X11 misc-fixed font 10x20 (public')
     w('// domain: "Public domain font. Share and enjoy."; Debian xfonts-base).')
     w('// Do not edit; change the generator and run:')
@@ -193,15 +221,21 @@ def draw_lines(lines, cells, width, height, path):
 
 # ---- OCR of the candidate fonts ---------------------------------------------
 
-# (cell, font, left, top, across, down), the chosen ones first.
+# (cell, font, left, top, drawing, across, down): drawn as the cell draws it,
+# then each dot across x down dots; the chosen ones first.
 CANDIDATES = [
-    ('small', '10x20', 1, 0, 1, 1), ('small', '9x18', 1, 1, 1, 1), ('small', 'ter-u20b_unicode', 1, 0, 1, 1),
-    ('large', '10x20', 2, 0, 2, 2), ('large', 'ter-u32b_unicode', 4, 4, 1, 1),
-    ('large', 'ter-u28b_unicode', 5, 6, 1, 1),
-    ('sideways', '10x20', 2, 9, 2, 3), ('sideways', 'ter-u24b_unicode', 0, 3, 2, 3),
-    ('sideways', 'ter-u24n_unicode', 0, 3, 2, 3), ('sideways', 'ter-u20b_unicode', 2, 9, 2, 3),
-    ('sideways', '9x18', 3, 3, 2, 4),
+    ('small', '10x20', 1, 0, 'as drawn', 1, 1), ('small', '9x18', 1, 1, 'as drawn', 1, 1),
+    ('small', 'ter-u20b_unicode', 1, 0, 'as drawn', 1, 1),
+    ('large', '10x20', 2, 0, 'smoothed double', 1, 1), ('large', '10x20', 2, 0, 'as drawn', 2, 2),
+    ('large', 'ter-u32b_unicode', 4, 4, 'as drawn', 1, 1), ('large', 'ter-u28b_unicode', 5, 6, 'as drawn', 1, 1),
+    ('sideways', '10x20', 2, 9, 'smoothed double taller', 1, 1), ('sideways', '10x20', 2, 9, 'as drawn', 2, 3),
+    ('sideways', 'ter-u24b_unicode', 0, 3, 'as drawn', 2, 3), ('sideways', 'ter-u24n_unicode', 0, 3, 'as drawn', 2, 3),
+    ('sideways', 'ter-u20b_unicode', 2, 9, 'as drawn', 2, 3), ('sideways', '9x18', 3, 3, 'as drawn', 2, 4),
 ]
+
+
+def scaled(rows, across, down):
+    return [''.join(dot * across for dot in row) for row in rows for _ in range(down)]
 
 
 def words_of(text):
@@ -223,19 +257,20 @@ def compare_fonts(files):
     sizes = {name: (width, height) for name, width, height, *_ in CELLS}
     fonts = {}
     with tempfile.TemporaryDirectory() as folder:
-        for cell, font, left, top, across, down in CANDIDATES:
+        for cell, font, left, top, drawing, across, down in CANDIDATES:
             if font not in fonts:
                 fonts[font] = pcf_font.read_pcf('%s/%s.pcf.gz' % (FONT_DIR, font))
             width, height = sizes[cell]
-            cells = {ord(c): in_cell(fonts[font].glyphs[ord(c)], width, height, left, top, across, down)
+            cells = {ord(c): in_cell(scaled(drawn_as(fonts[font].glyphs[ord(c)], drawing), across, down), width,
+                                     height, left, top)
                      for line in lines for c in line if c != ' '}
             path = os.path.join(folder, 'page.png')
             draw_lines(lines, cells, width, height, path)
             read = subprocess.run(['tesseract', path, '-', '--psm', '6'], capture_output=True, text=True).stdout
             got = collections.Counter(words_of(read))
             share = sum(min(n, got[w]) for w, n in truth.items()) / sum(truth.values())
-            print('%-9s %-17s %d x %d dots a pixel: %.3f of %d words' % (cell, font, across, down, share,
-                                                                        sum(truth.values())))
+            print('%-9s %-17s %-23s %d x %d: %.3f of %d words' % (cell, font, drawing, across, down, share,
+                                                                  sum(truth.values())))
 
 
 def main():
