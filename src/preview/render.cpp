@@ -538,9 +538,9 @@ void pdf_end(picture& p)
 // The perforation between two forms on a PNG: a faint dashed line across
 // the paper on the first rows of the form below it, on bare paper only, so
 // that it never hides or darkens a dot. Dashes 1/12 inch long, 1/24 inch
-// apart, as the cuts of a perforation stand; a row 1/240 inch high (a pixel
-// at the default resolution), so that it shows at every resolution without
-// weighing as a ruled line.
+// apart, as the cuts of a perforation stand; 1/240 inch high, a pixel at
+// the default resolution and at least one at any, so that it shows at
+// every resolution without weighing as a ruled line.
 const unsigned char* perforate(picture& p, const unsigned char* row)
 {
     while (p.page + 1 < p.pages.size() && p.next_row >= p.pages[p.page + 1].first_row + std::max(1, p.dpi / 240))
