@@ -536,7 +536,7 @@ TEST(twenty_four_pin_view, draws_the_decoders_dots)
         paper.dots.push_back({place.second, static_cast<int16_t>(place.first), static_cast<uint16_t>(strikes)});
     std::sort(paper.dots.begin(), paper.dots.end(),
               [](const dot& a, const dot& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    ASSERT_EQ(write_picture(paper, picture_kind::png, 180, 11.0, (folder + "/decoded.png").c_str()).status,
+    ASSERT_EQ(write_picture(paper, picture_kind::png, 180, (folder + "/decoded.png").c_str()).status,
               write_status::written);
     EXPECT_TRUE(read_file(folder + "/view.png") == read_file(folder + "/decoded.png"));
     EXPECT_FALSE(read_file(folder + "/nine.png") == read_file(folder + "/decoded.png"));
