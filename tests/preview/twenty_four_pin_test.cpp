@@ -309,6 +309,33 @@ TEST_P(twenty_four_pins, puts_each_dot_where_the_reference_says)
 INSTANTIATE_TEST_SUITE_P(head, twenty_four_pins, ::testing::ValuesIn(placement_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The forms in the head's units: the switches' form length, ESC C NUL n in
+// inches and ESC C n in lines of 24-pin spacing, each form's top edge 1/6
+// inch above its top of form.
+TEST(twenty_four_pin_forms, form_lengths_are_kept_in_the_heads_units)
+{
+    const bytes dot_and_form_feed = esc({27, 'K', 1, 0, 0x80, 12});
+    struct form_case {
+        const char* name;
+        bytes stream;
+        int32_t switches;            // the form length of the printer's switches, 1/360 inch
+        std::vector<int32_t> edges;  // of the forms, 1/360 inch
+    } cases[] = {
+        {"switches_12_inches", dot_and_form_feed + dot_and_form_feed, 12 * 360, {0, 4320, 8640}},
+        {"esc_C_0_2_inches", esc({27, 'C', 0, 2}) + dot_and_form_feed + dot_and_form_feed, 11 * 360, {0, 720, 1440}},
+        {"esc_C_12_lines_of_esc_3_30", esc({27, '3', 30, 27, 'C', 12}) + dot_and_form_feed, 11 * 360, {0, 720}},
+    };
+    for (const form_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_limits limits = limits_for(twenty_four_pin_head);
+        limits.form_length = c.switches;
+        printout paper = interpret_stream(c.stream, limits);
+        EXPECT_TRUE(paper.reports.empty()) << paper.reports[0].what;
+        EXPECT_EQ(paper.form_edges, c.edges);
+        EXPECT_EQ(paper.dots.front().y, top);  // the first top of form, 1/6 inch below the edge
+    }
+}
+
 // ---- Every mode and every feed, dot for dot --------------------------------
 
 // Column bytes that change from column to column, so that every pin fires
