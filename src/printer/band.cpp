@@ -10,9 +10,9 @@ namespace {
 enum class band_kind { draft, high, dots_24 };
 
 band_kind kind = band_kind::draft;
-int columns_due = 0;     // page columns the band announced
-int columns_sent = 0;    // page columns that came
-int16_t previous = 0;    // high: the last column sent, for the one between it and the next
+int columns_due = 0;            // page columns the band announced
+int columns_sent = 0;           // page columns that came
+int16_t previous = 0;           // high: the last column sent, for the one between it and the next
 uint32_t dots[most_band_dots];  // 24 pins: the band's dot columns until its end
 int dot_count = 0;
 int feed_byte = 10;
