@@ -17,17 +17,6 @@ uint32_t dots[most_band_dots];  // 24 pins: the band's dot columns until its end
 int dot_count = 0;
 int feed_byte = 10;
 
-// High quality: the column between the last one and `next`, then `next`.
-void send_high(int16_t next)
-{
-    if (columns_sent > 0) {
-        const int16_t between = static_cast<int16_t>(previous & next);
-        send_columns(&between, 1);
-    }
-    send_columns(&next, 1);
-    previous = next;
-    columns_sent++;
-}
 
 // The 24-pin band on the 8-inch line: a band that fits goes at 180 dpi; a
 // wider one (640 page columns, 10.7 inches) at 120 dpi, every two dot
@@ -127,8 +116,20 @@ void band_columns(const int16_t* cols, int n)
         columns_sent += n;
         return;
     }
-    for (int i = 0; i < n; i++)
-        send_high(cols[i]);
+    // Each column after the one between it and the last one sent.
+    static int16_t doubled[2 * 640];
+    int m = 0;
+    for (int i = 0; i < n; i++, columns_sent++) {
+        if (columns_sent > 0)
+            doubled[m++] = static_cast<int16_t>(previous & cols[i]);
+        doubled[m++] = cols[i];
+        previous = cols[i];
+        if (m + 2 > 2 * 640) {
+            send_columns(doubled, m);
+            m = 0;
+        }
+    }
+    send_columns(doubled, m);
 }
 
 void band_dots(const uint32_t* from, int count)
