@@ -53,7 +53,7 @@ struct image_mode {
     int pins;
 };
 constexpr image_mode image_modes[] = {
-    {0, 60, 8},    {1, 120, 8},   {2, 120, 8},   {3, 240, 8},   {4, 80, 8},     {6, 90, 8},
+    {0, 60, 8},   {1, 120, 8},   {2, 120, 8},  {3, 240, 8},   {4, 80, 8},    {6, 90, 8},
     {32, 60, 24}, {33, 120, 24}, {38, 90, 24}, {39, 180, 24}, {40, 360, 24},
 };
 
@@ -262,9 +262,8 @@ bytes print_page(const std::string& text, int size, int double_strike = 0)
         return ::testing::AssertionFailure() << "the decoder stopped: " << got.error;
     for (const auto& d : want.dots)
         if (got.dots.count(d) == 0)
-            return ::testing::AssertionFailure()
-                   << "no dot at " << d.first << ", " << d.second << " (1/360 inch); " << got.dots.size() << " dots of "
-                   << want.dots.size();
+            return ::testing::AssertionFailure() << "no dot at " << d.first << ", " << d.second << " (1/360 inch); "
+                                                 << got.dots.size() << " dots of " << want.dots.size();
     for (const auto& d : got.dots)
         if (want.dots.count(d) == 0)
             return ::testing::AssertionFailure() << "a dot too many at " << d.first << ", " << d.second;
@@ -276,8 +275,15 @@ bytes print_page(const std::string& text, int size, int double_strike = 0)
 // ESC 3 20, LF or CR, ESC * 39 n1 n2: a band of n dot columns at 180 dpi.
 bytes band_header_24(int feed_byte, int n, int mode = 39)
 {
-    return bytes{27, '3', 20, static_cast<char>(feed_byte), 27, '*', static_cast<char>(mode),
-                 static_cast<char>(n % 256), static_cast<char>(n / 256)};
+    return bytes{27,
+                 '3',
+                 20,
+                 static_cast<char>(feed_byte),
+                 27,
+                 '*',
+                 static_cast<char>(mode),
+                 static_cast<char>(n % 256),
+                 static_cast<char>(n / 256)};
 }
 
 // A picture of 20 dot rows as the band's columns: three bytes a column,
@@ -290,8 +296,8 @@ bytes band_of(const std::vector<std::string>& picture)
         for (std::size_t y = 0; y < picture.size(); y++)
             if (picture[y][x] == '#')
                 column |= 1u << (23 - y);
-        out += cols({static_cast<int>(column >> 16), static_cast<int>((column >> 8) & 0xFF),
-                     static_cast<int>(column & 0xFF)});
+        out += cols(
+            {static_cast<int>(column >> 16), static_cast<int>((column >> 8) & 0xFF), static_cast<int>(column & 0xFF)});
     }
     return out;
 }
@@ -306,10 +312,9 @@ const std::vector<std::string> single_line_size_2 = {
 // ╔ at size 1: the outer line from the cell's left double column, the
 // inner one from the right column, both turning down.
 const std::vector<std::string> double_corner_size_1 = {
-    "............", "............", "............", "............", "............", "............",
-    "..##########", "..##########", "..##........", "..##........", "..##........", "..##........",
-    "..##....####", "..##....####", "..##....##..", "..##....##..", "..##....##..", "..##....##..",
-    "..##....##..", "..##....##..",
+    "............", "............", "............", "............", "............", "............", "..##########",
+    "..##########", "..##........", "..##........", "..##........", "..##........", "..##....####", "..##....####",
+    "..##....##..", "..##....##..", "..##....##..", "..##....##..", "..##....##..", "..##....##..",
 };
 
 // Lines only: a shade's dots lie where the page's texture puts them, so it
@@ -318,8 +323,8 @@ const std::string box = row(spaces(3) + "\xDA\xC4\xC4\xC4\xBF") + row(spaces(3) 
                         row(spaces(3) + "\xB3   \xB3") + row(spaces(3) + "\xC0\xC4\xC4\xC4\xD9");
 
 const std::string frame = row("\xC9\xCD\xCD\xCB\xCD\xBB") + row("\xBA\xB0\xB1\xBA\xB2\xBA") +
-                          row("\xCC\xCD\xCD\xCE\xCD\xB9") + row("\xBA ab\xB3 \xBA") +
-                          row("\xC7\xC4\xC4\xD7\xC4\xB6") + row("\xC8\xCD\xCD\xCA\xCD\xBC");
+                          row("\xCC\xCD\xCD\xCE\xCD\xB9") + row("\xBA ab\xB3 \xBA") + row("\xC7\xC4\xC4\xD7\xC4\xB6") +
+                          row("\xC8\xCD\xCD\xCA\xCD\xBC");
 
 }  // namespace
 
@@ -427,7 +432,9 @@ TEST(pins_24, narrow_carriage_takes_wide_bands_at_120_dpi)
                 want.dots.insert({d.first - (size == 2 ? 6 * (118 - 80) : 0), d.second});
         }
         EXPECT_TRUE(same_paper(want, read_24_pin(narrow_stream)));
-        const std::size_t first_band = narrow_stream.find("\x1B" "3");
+        const std::size_t first_band = narrow_stream.find(
+            "\x1B"
+            "3");
         ASSERT_NE(first_band, bytes::npos);
         EXPECT_STREAM(size >= 3 ? band_header_24(size == 5 ? 10 : 13, 960, 33) : band_header_24(13, 1440),
                       narrow_stream.substr(first_band, 9));

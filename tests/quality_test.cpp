@@ -101,9 +101,8 @@ TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
         bool text;
         bool narrow;
     } cases[] = {
-        {1, 0, false, false}, {2, 1, false, false}, {3, 0, true, false}, {3, 1, false, false},
-        {4, 0, false, false}, {5, 1, true, false},  {1, 0, false, true}, {2, 0, true, true},
-        {3, 0, false, true},  {5, 0, false, true},
+        {1, 0, false, false}, {2, 1, false, false}, {3, 0, true, false}, {3, 1, false, false}, {4, 0, false, false},
+        {5, 1, true, false},  {1, 0, false, true},  {2, 0, true, true},  {3, 0, false, true},  {5, 0, false, true},
     };
     const std::string page = frame + row("ab \xDB\xDC\xDD\xDE\xDF\xB0\xB2_");
     for (const size_case& c : cases) {

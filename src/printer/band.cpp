@@ -17,7 +17,6 @@ uint32_t dots[most_band_dots];  // 24 pins: the band's dot columns until its end
 int dot_count = 0;
 int feed_byte = 10;
 
-
 // The 24-pin band on the 8-inch line: a band that fits goes at 180 dpi; a
 // wider one (640 page columns, 10.7 inches) at 120 dpi, every two dot
 // columns merged into one, 8 inches wide, as the 9-pin head squeezes it
