@@ -83,7 +83,10 @@ TEST_F(e2e, twenty_four_pins_and_high_quality_print_every_size_and_option)
             int nine_bands = 0;
             std::string problem = band_form(r.out, std::string(head) == "--pins=24", bands);
             EXPECT_EQ(problem, "");
-            for (std::size_t at = 0; (at = nine.out.find("\x1B" "A\x08", at)) != bytes::npos; at += 3)
+            for (std::size_t at = 0; (at = nine.out.find("\x1B"
+                                                         "A\x08",
+                                                         at)) != bytes::npos;
+                 at += 3)
                 nine_bands++;
             EXPECT_EQ(bands, nine_bands) << "the bands of the 9-pin print, one for one";
             EXPECT_TRUE(has(r.closing, "printed " + std::to_string(bands) + " bands")) << r.closing;

@@ -21,6 +21,7 @@
 #include "page/page_grid.h"
 #include "page_text.h"
 #include "port_capture.h"
+#include "print_page.h"
 #include "printer/sideways.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
@@ -244,15 +245,6 @@ paper expected_sideways(const std::string& page, int size, bool text, bool mirro
             }
         }
     return want;
-}
-
-bytes print_page(const std::string& text, int size, int double_strike = 0)
-{
-    reset_port();
-    global.selection = static_cast<int16_t>(size);
-    page_block page(text);
-    print_at_size(page.text, size, double_strike, 0);
-    return captured();
 }
 
 // The first of the dots that differ, for the failure message.

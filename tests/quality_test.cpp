@@ -8,6 +8,7 @@
 
 #include "page_text.h"
 #include "port_capture.h"
+#include "print_page.h"
 #include "printer/upright.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
@@ -25,15 +26,6 @@ bytes high_band_header(int feed_byte, int n)
 {
     return bytes{
         27, 'A', 8, static_cast<char>(feed_byte), 27, 'L', static_cast<char>(n % 256), static_cast<char>(n / 256)};
-}
-
-bytes print_page(const std::string& text, int size, int double_strike = 0)
-{
-    reset_port();
-    global.selection = static_cast<int16_t>(size);
-    page_block page(text);
-    print_at_size(page.text, size, double_strike, 0);
-    return captured();
 }
 
 // The draft stream as high quality makes it: every ESC K band of n
