@@ -43,13 +43,14 @@ void send_dots_24()
     printer_out(count / 256);
     static int16_t bytes[most_band_dots * 3];
     const int unused_pins = head.pins - head.band_rows;
+    const int per_column = head.bytes_per_dot_column;
+    int16_t* out = bytes;
     for (int i = 0; i < count; i++) {
         const uint32_t column = dots[i] << unused_pins;  // the band on the top pins
-        bytes[3 * i] = static_cast<int16_t>((column >> 16) & 0xFF);
-        bytes[3 * i + 1] = static_cast<int16_t>((column >> 8) & 0xFF);
-        bytes[3 * i + 2] = static_cast<int16_t>(column & 0xFF);
+        for (int b = per_column - 1; b >= 0; b--)
+            *out++ = static_cast<int16_t>((column >> (8 * b)) & 0xFF);  // the top pins first
     }
-    send_columns(bytes, 3 * count);
+    send_columns(bytes, per_column * count);
 }
 
 }  // namespace
