@@ -309,6 +309,43 @@ const std::vector<std::string> double_corner_size_1 = {
     "..##....##..", "..##....##..", "..##....##..", "..##....##..", "..##....##..", "..##....##..",
 };
 
+// The double lines at size 1 turn their corners and meet at tees and
+// crossings without running into each other: ╝ ╬ ╩ ╟.
+std::vector<std::string> picture(std::initializer_list<std::pair<int, const char*>> runs)
+{
+    std::vector<std::string> rows;
+    for (const auto& [count, row] : runs)
+        rows.insert(rows.end(), static_cast<std::size_t>(count), row);
+    return rows;
+}
+
+const std::vector<std::string> double_up_and_left = picture({
+    {6, "..##....##.."},
+    {2, "####....##.."},
+    {4, "........##.."},
+    {2, "##########.."},
+    {6, "............"},
+});
+const std::vector<std::string> double_crossing = picture({
+    {6, "..##....##.."},
+    {2, "####....####"},
+    {4, "............"},
+    {2, "####....####"},
+    {6, "..##....##.."},
+});
+const std::vector<std::string> double_up_and_across = picture({
+    {6, "..##....##.."},
+    {2, "####....####"},
+    {4, "............"},
+    {2, "############"},
+    {6, "............"},
+});
+const std::vector<std::string> double_down_and_single_right = picture({
+    {9, "..##....##.."},
+    {2, "..##....####"},
+    {9, "..##....##.."},
+});
+
 // Lines only: a shade's dots lie where the page's texture puts them, so it
 // does not move with its cell.
 const std::string box = row(spaces(3) + "\xDA\xC4\xC4\xC4\xBF") + row(spaces(3) + "\xB3   \xB3") +
@@ -337,6 +374,16 @@ TEST(pins_24, later_rows_feed_one_band_of_8_72_inch)
     bytes second = band_header_24(10, 1500) + zeros(3 * 3 * 158) + band_of(double_corner_size_1);
     bytes fill = zeros(3 * 3 * (500 - 158 - 4));
     EXPECT_STREAM(first + fill + second + fill + page_end(), print_page(row("\xC9") + "\xC9", 1));
+}
+
+TEST(pins_24, double_lines_join_without_crossing)
+{
+    on_24_pins on;
+    bytes glyphs;
+    for (const auto* p : {&double_up_and_left, &double_crossing, &double_up_and_across, &double_down_and_single_right})
+        glyphs += band_of(*p);
+    bytes want = band_header_24(13, 1500) + zeros(3 * 3 * 158) + glyphs + zeros(3 * 3 * (500 - 158 - 16)) + page_end();
+    EXPECT_STREAM(want, print_page("\xBC\xCE\xCA\xC7", 1));
 }
 
 TEST(pins_24, sideways_band_is_1920_dot_columns)
