@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "page_text.h"
+#include "glyphs/text_glyphs.h"
 #include "port_capture.h"
 #include "print_page.h"
 #include "printer/upright.h"
@@ -30,8 +31,9 @@ bytes high_band_header(int feed_byte, int n)
 
 // The draft stream as high quality makes it: every ESC K band of n
 // columns c0 ... becomes ESC L with 2n columns c0, c0 & c1, c1, c1 & c2,
-// ..., the last followed by nothing; everything else as it was.
-bytes as_high_quality(const bytes& draft)
+// ..., the last followed by nothing (letters: c0, 0, c1, 0, ...);
+// everything else as it was.
+bytes as_high_quality(const bytes& draft, bool solid = true)
 {
     bytes out;
     std::size_t i = 0;
@@ -52,7 +54,7 @@ bytes as_high_quality(const bytes& draft)
         const char* c = draft.data() + i + 8;
         for (int k = 0; k < n; k++) {
             out += c[k];
-            out += k + 1 < n ? static_cast<char>(c[k] & c[k + 1]) : '\0';
+            out += k + 1 < n && solid ? static_cast<char>(c[k] & c[k + 1]) : '\0';
         }
         i += 8 + n;
     }
@@ -85,19 +87,42 @@ TEST(quality_high, lines_down_and_shades_keep_their_columns)
                   print_page("\xB3\xB1", 2));
 }
 
+// Letters keep their draft dots beside solid lines: ─ a ─ at size 2.
+TEST(quality_high, letters_keep_their_dots)
+{
+    high_quality on;
+    extension.text = true;
+    bytes got = print_page(
+        "\xC4"
+        "a\xC4",
+        2);
+    extension.text = false;
+    int16_t a[5];
+    text_glyph_columns('a', 5, a);
+    bytes letter;  // each column after an empty one
+    for (int16_t column : a)
+        letter += cols({0, column});
+    bytes line = repeat(cols({8}), 9);
+    bytes want = high_band_header(13, 1060) + zeros(236) + line + letter + zeros(1) + line + zeros(795) + page_end();
+    EXPECT_STREAM(want, got);
+}
+
 TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
 {
     struct size_case {
         int size;
         int double_strike;
-        bool text;
+        bool text;  // a page of letters only: they keep their dots
         bool narrow;
     } cases[] = {
-        {1, 0, false, false}, {2, 1, false, false}, {3, 0, true, false}, {3, 1, false, false}, {4, 0, false, false},
-        {5, 1, true, false},  {1, 0, false, true},  {2, 0, true, true},  {3, 0, false, true},  {5, 0, false, true},
+        {1, 0, false, false}, {2, 1, false, false}, {3, 0, false, false}, {3, 1, false, false}, {4, 0, false, false},
+        {5, 1, false, false}, {1, 0, false, true},  {2, 0, false, true},  {3, 0, false, true},  {5, 0, false, true},
+        {1, 0, true, false},  {2, 1, true, false},  {3, 0, true, false},  {4, 0, true, false},  {5, 0, true, true},
     };
-    const std::string page = frame + row("ab \xDB\xDC\xDD\xDE\xDF\xB0\xB2_");
+    const std::string drawing = frame + row("\xDB\xDC\xDD\xDE\xDF\xB0\xB2_");
+    const std::string letters = row("Abc xyz") + row("0123 W%&");
     for (const size_case& c : cases) {
+        const std::string& page = c.text ? letters : drawing;
         SCOPED_TRACE("size " + std::to_string(c.size) + (c.double_strike ? " -d" : "") + (c.text ? " --text" : "") +
                      (c.narrow ? " --carriage=8" : ""));
         extension.text = c.text;
@@ -110,7 +135,7 @@ TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
         }
         extension.text = false;
         extension.narrow_carriage = false;
-        EXPECT_STREAM(as_high_quality(draft), high);
+        EXPECT_STREAM(as_high_quality(draft, !c.text), high);
         // The 8-inch line's squeezed bands have no finer mode: unchanged.
         if (c.narrow && c.size >= 3) {
             EXPECT_STREAM(draft, high);

@@ -108,7 +108,7 @@ void band_blank(int n)
     }
 }
 
-void band_columns(const int16_t* cols, int n)
+void band_columns(const int16_t* cols, int n, bool solid)
 {
     CHECK(kind != band_kind::dots_24);
     if (kind == band_kind::draft) {
@@ -121,9 +121,9 @@ void band_columns(const int16_t* cols, int n)
     int m = 0;
     for (int i = 0; i < n; i++, columns_sent++) {
         if (columns_sent > 0)
-            doubled[m++] = static_cast<int16_t>(previous & cols[i]);
+            doubled[m++] = solid ? static_cast<int16_t>(previous & cols[i]) : 0;
         doubled[m++] = cols[i];
-        previous = cols[i];
+        previous = solid ? cols[i] : 0;
         if (m + 2 > 2 * 640) {
             send_columns(doubled, m);
             m = 0;

@@ -5,7 +5,8 @@
 //   9-pin, high:  ESC L (120 dpi), every page column followed by a column
 //                 that has a dot wherever both of its neighbours have one,
 //                 so that a run of dots across closes into a solid stroke
-//                 while a line down keeps its width;
+//                 while a line down keeps its width and a shade its
+//                 texture (the letters of --text keep their dots);
 //   24-pin:       ESC * 39 (180 dpi, 24 pins 1/180 inch apart), three dot
 //                 columns per page column, the top 20 pins a band of 8/72
 //                 inch; line spacing ESC 3 20.
@@ -31,8 +32,12 @@ void band_begin(int feed, int n);
 // n page columns without a dot.
 void band_blank(int n);
 
-// 9-pin column bytes, one per page column, bit 7 the top pin.
-void band_columns(const int16_t* cols, int n);
+// 9-pin column bytes, one per page column, bit 7 the top pin. At high
+// quality only `solid` columns (the drawing characters') close the gaps
+// between them: letters keep their draft dots, which read best (a
+// letter's strokes filled or its columns struck twice, the words of
+// --text read back less well at sizes 1 and 2).
+void band_columns(const int16_t* cols, int n, bool solid = true);
 
 // 24-pin dot columns, dots_per_page_column to a page column: bit 19 the
 // band's top dot row, bit 0 its 20th.

@@ -72,7 +72,7 @@ void emit_glyph(int character, int width)
     }
     if (extension.text && !keeps_drawing_glyph(character)) {
         text_glyph_columns(character, width, the_cols);
-        band_columns(the_cols, width);
+        band_columns(the_cols, width, false);
         return;
     }
     glyph_columns(character, the_cols);
@@ -92,7 +92,7 @@ void emit_doubled_glyph(int character, int width, int upper_half)
         // Text uses all 16 dot rows of the two bands, one pin each.
         int16_t half[8];
         text_glyph_half(character, upper_half, half);
-        band_columns(half, 8);
+        band_columns(half, 8, false);
         return;
     }
     glyph_columns(character, the_cols);
