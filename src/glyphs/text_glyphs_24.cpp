@@ -29,15 +29,16 @@ constexpr cell_rows scaled(const row_type (&rows)[256][height], int width, int t
     return out;
 }
 
-const cell_rows small_rows = scaled(text_small_rows, 4, 12, 20);
-const cell_rows medium_rows = scaled(text_medium_rows, 5, 15, 20);
-const cell_rows large_rows = scaled(text_large_rows, 8, 24, 40);
-const cell_rows sideways_rows = scaled(text_sideways_rows, 10, 25, 78);
-
 }  // namespace
 
 const uint32_t* text_glyph_rows_24(int character, text_cell_24 cell)
 {
+    // Scaled the first time a cell is asked for: a print without --text at
+    // 24 pins never needs them.
+    static const cell_rows small_rows = scaled(text_small_rows, 4, 12, 20);
+    static const cell_rows medium_rows = scaled(text_medium_rows, 5, 15, 20);
+    static const cell_rows large_rows = scaled(text_large_rows, 8, 24, 40);
+    static const cell_rows sideways_rows = scaled(text_sideways_rows, 10, 25, 78);
     const cell_rows& table = cell == text_cell_24_small    ? small_rows
                              : cell == text_cell_24_medium ? medium_rows
                              : cell == text_cell_24_large  ? large_rows
