@@ -15,18 +15,25 @@ namespace {
 // "" when `stream` is the head's bands (24 pins: ESC 3 20, LF or CR, ESC *
 // 39 or 33 and three bytes a column; high quality: ESC A 8, LF or CR, ESC L
 // or the 8-inch line's ESC * 4), bare line feeds and page ends (LF ESC @),
-// the last page end followed by line feeds alone; `bands` counts the bands.
+// the last page end followed by line feeds alone; on forms also the form
+// length (ESC 2, ESC C) and FF; `bands` counts the bands.
 std::string band_form(const bytes& s, bool twenty_four, int& bands)
 {
     std::size_t i = 0;
     std::size_t last_page_end = bytes::npos;
     auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : -1; };
     while (i < s.size()) {
-        if (at(i) == 10) {
-            i++;
+        if (at(i) == 10 || at(i) == 12) {
+            i++;  // LF, or FF on to the next form
             continue;
         }
-        if (at(i) == 27 && at(i + 1) == '@' && i > 0 && at(i - 1) == 10) {
+        if (at(i) == 27 && at(i + 1) == '2') {
+            i += 2;  // ESC 2: 1/6-inch lines, then the form length in them
+            if (at(i) == 27 && at(i + 1) == 'C')
+                i += at(i + 2) == 0 ? 4 : 3;
+            continue;
+        }
+        if (at(i) == 27 && at(i + 1) == '@' && i > 0 && (at(i - 1) == 10 || at(i - 1) == 12)) {
             last_page_end = i;
             i += 2;
             continue;
@@ -44,7 +51,7 @@ std::string band_form(const bytes& s, bool twenty_four, int& bands)
             return "band cut short";
         bands++;
     }
-    if (last_page_end == bytes::npos || s.find_first_not_of('\n', last_page_end + 2) != bytes::npos)
+    if (last_page_end == bytes::npos || s.find_first_not_of("\n\f", last_page_end + 2) != bytes::npos)
         return "no page end at the end";
     return "";
 }

@@ -22,6 +22,7 @@
 #include "page_text.h"
 #include "port_capture.h"
 #include "print_page.h"
+#include "printer/paper.h"
 #include "printer/sideways.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
@@ -58,15 +59,19 @@ constexpr image_mode image_modes[] = {
     {32, 60, 24}, {33, 120, 24}, {38, 90, 24}, {39, 180, 24}, {40, 360, 24},
 };
 
-// Reads the commands a 24-pin printer takes: LF, CR, ESC @, line spacing
-// ESC 3 n (n/180), ESC A n (n/60), ESC + n (n/360), ESC J n (n/180 once),
-// and the images ESC * m and ESC K, L, Y, Z (the 8-pin modes 0, 1, 2, 3).
+// Reads the commands a 24-pin printer takes: LF, CR, FF, ESC @, line
+// spacing ESC 2 (1/6), ESC 3 n (n/180), ESC A n (n/60), ESC + n (n/360),
+// ESC J n (n/180 once), the form length ESC C n (lines) and ESC C NUL n
+// (inches), and the images ESC * m and ESC K, L, Y, Z (the 8-pin modes
+// 0, 1, 2, 3).
 paper read_24_pin(const bytes& s)
 {
     paper out;
     int y = 0;
     int x = 0;
     int spacing = 60;  // 1/6 inch at power-on and after ESC @
+    int form = 0;      // the form length set by ESC C, from form_top; 0: none
+    int form_top = 0;
     auto at = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : -1; };
     std::size_t i = 0;
     while (i < s.size() && out.error.empty()) {
@@ -82,15 +87,28 @@ paper read_24_pin(const bytes& s)
             i++;
             continue;
         }
+        if (b == 12 && form > 0) {
+            y = form_top + ((y - form_top) / form + 1) * form;  // FF: on to the next top of form
+            x = 0;
+            i++;
+            continue;
+        }
         if (b != 27) {
             out.error = "byte " + std::to_string(b) + " at " + std::to_string(i);
             break;
         }
         int c = at(i + 1);
         int n = at(i + 2);
-        if (c == '@') {
-            spacing = 60;
+        if (c == '@' || c == '2') {
+            spacing = 60;  // ESC 2: 1/6-inch lines
             i += 2;
+            continue;
+        }
+        if (c == 'C' && n >= 0) {
+            // ESC C n: the form is n lines; ESC C NUL n: n inches; its top here.
+            form = n == 0 ? 360 * at(i + 3) : n * spacing;
+            form_top = y;
+            i += n == 0 ? 4 : 3;
             continue;
         }
         if ((c == '3' || c == 'A' || c == '+' || c == 'J') && n >= 0) {
@@ -167,20 +185,24 @@ void add_dot(paper& p, int x_dot, int y_dot, int y_offset = 0)
 
 // The upright page: row r, column c at dot column 3 * (margin + c * width),
 // dot row r * height.
-paper expected_upright(const std::string& page, int size, bool text)
+paper expected_upright(const std::string& page, int size, bool text, int form_rows = 0)
 {
     const int width = size == 1 ? 4 : size == 2 ? 5 : 8;
     const int margin = size == 1 ? 158 : size == 2 ? 118 : 0;
     const int height = size == 3 ? 40 : 20;
     const text_cell_24 cell = size == 1 ? text_cell_24_small : size == 2 ? text_cell_24_medium : text_cell_24_large;
     paper want;
-    for (std::size_t row = 0; row * 80 < page.size(); row++) {
+    int next_top = 0;
+    for (std::size_t row = 0; row * 80 < page.size(); row++, next_top += height) {
         if (rest_is_blank(page.c_str() + row * 80))
             break;
+        // On forms a row that would lie across a perforation goes on to the next form.
+        if (form_rows > 0 && next_top / form_rows != (next_top + height - 1) / form_rows)
+            next_top = (next_top / form_rows + 1) * form_rows;
         for (int c = 0; c < 80 && row * 80 + c < page.size(); c++) {
             const int code = static_cast<unsigned char>(page[row * 80 + c]);
             const int left = 3 * (margin + c * width);
-            const int top = static_cast<int>(row) * height;
+            const int top = next_top;
             const int index = drawing_index(code);
             const uint32_t* rows = text && !keeps_drawing_glyph(code) ? text_glyph_rows_24(code, cell)
                                    : index < 0                        ? nullptr
@@ -424,6 +446,20 @@ TEST(pins_24, every_size_reads_back_dot_for_dot)
                                        : expected_sideways(f.page, size, text, mirror);
                 EXPECT_TRUE(same_paper(want, got));
             }
+}
+
+// On 11-inch forms no row of size 3 (40 dot rows, two bands) is printed
+// across a perforation: the row that would be goes on to the next form.
+TEST(pins_24, rows_on_forms_keep_off_the_perforations)
+{
+    on_24_pins on;
+    std::string page;
+    for (int r = 0; r < 75; r++)
+        page += row("\xDB\xBA" + std::string(static_cast<std::size_t>(r % 5), '\xC4'));
+    paper_start(66, twenty_four_pin_head);
+    paper got = read_24_pin(print_page(page, 3));
+    paper_start(0, nine_pin_head);
+    EXPECT_TRUE(same_paper(expected_upright(page, 3, false, 11 * 180), got));
 }
 
 // Every band is struck a second time on its line: the same band with CR.

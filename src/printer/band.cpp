@@ -1,6 +1,7 @@
 // The band's bit image for the head and the quality of the print.
 #include "printer/band.h"
 
+#include "printer/paper.h"
 #include "printer/port.h"
 #include "base/check.h"
 #include "base/options.h"
@@ -15,7 +16,7 @@ int columns_sent = 0;           // page columns that came
 int16_t previous = 0;           // high: the last column sent, for the one between it and the next
 uint32_t dots[most_band_dots];  // 24 pins: the band's dot columns until its end
 int dot_count = 0;
-int feed_byte = 10;
+int band_feed = 1;  // 24 pins: the feed the header is to begin with
 
 // The 24-pin band on the 8-inch line: a band that fits goes at 180 dpi; a
 // wider one (640 page columns, 10.7 inches) at 120 dpi, every two dot
@@ -32,11 +33,12 @@ void send_dots_24()
             dots[i] = dots[2 * i] | dots[2 * i + 1];
         count /= 2;
     }
-    printer_out(27);  // ESC 3 20: line spacing 20/180 inch, one band of 8/72
+    paper_before_band();  // the blank bands' line feeds, at the spacing they were counted in
+    printer_out(27);      // ESC 3 20: line spacing 20/180 inch, one band of 8/72
     printer_out(head.band_spacing_letter);
     printer_out(head.band_spacing);
-    printer_out(feed_byte);
-    printer_out(27);  // ESC * m n1 n2: bit image of n columns, 3 bytes each
+    send_band_feed(band_feed);  // LF: a new band line; CR: the same line again
+    printer_out(27);            // ESC * m n1 n2: bit image of n columns, 3 bytes each
     printer_out('*');
     printer_out(mode);
     printer_out(count % 256);
@@ -70,7 +72,7 @@ void band_begin(int feed, int n)
     columns_due = n;
     columns_sent = 0;
     dot_count = 0;
-    feed_byte = feed ? 10 : 13;
+    band_feed = feed;
     if (on_24_pins()) {
         CHECK(n * twenty_four_pin_head.dots_per_page_column <= most_band_dots);
         kind = band_kind::dots_24;
