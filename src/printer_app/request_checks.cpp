@@ -1,0 +1,124 @@
+// The checks of a job's request before the job is made: Print-Job,
+// Validate-Job, Create-Job and Send-Document all check the document's
+// attributes through PAPPL's _papplJobValidateDocumentAttributes, which this
+// program defines in its place (the library calls it through its symbol
+// table) and which runs PAPPL's own first. Added here:
+// - the document's format: PAPPL 1.3.1 looks for document-format-supported
+//   among the printer's own attributes, where it is not (it is among the
+//   driver's), and so takes any format, to abort the job when it prints;
+// - the vendor attributes and page-ranges, which PAPPL passes on unchecked:
+//   a value out of range or of the wrong kind refuses the job
+//   (client-error-attributes-or-values-not-supported, the attribute in the
+//   unsupported group), as PAPPL does for copies or job-priority.
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pappl/pappl.h>
+
+#include "printer_app/job_checks.h"
+
+namespace {
+
+// Adds `attr` to the response's unsupported group with `status` and the
+// reason as its status-message.
+void respond_unsupported(pappl_client_t* client, ipp_attribute_t* attr, ipp_status_t status, const std::string& why)
+{
+    papplClientRespondIPP(client, status, "%s", why.c_str());
+    ipp_attribute_t* copy = ippCopyAttribute(papplClientGetResponse(client), attr, 0);
+    ippSetGroupTag(papplClientGetResponse(client), &copy, IPP_TAG_UNSUPPORTED_GROUP);
+}
+
+// The format that the job's document is: the one PAPPL found in an untyped
+// document's first bytes, else the one sent.
+ipp_attribute_t* format_of(ipp_t* request)
+{
+    if (ipp_attribute_t* detected = ippFindAttribute(request, "document-format-detected", IPP_TAG_MIMETYPE))
+        return detected;
+    return ippFindAttribute(request, "document-format", IPP_TAG_MIMETYPE);
+}
+
+bool format_taken(pappl_client_t* client, ipp_t* request)
+{
+    ipp_attribute_t* format = format_of(request);
+    pappl_printer_t* printer = papplClientGetPrinter(client);
+    if (format == nullptr || printer == nullptr)
+        return true;
+    const char* type = ippGetString(format, 0, nullptr);
+    ipp_t* attrs = papplPrinterGetDriverAttributes(printer);
+    ipp_attribute_t* supported = ippFindAttribute(attrs, "document-format-supported", IPP_TAG_MIMETYPE);
+    bool taken = supported == nullptr || type == nullptr || ippContainsString(supported, type);
+    ippDelete(attrs);
+    if (!taken)
+        respond_unsupported(client, format, IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED,
+                            std::string("This printer does not print documents of type ") + type +
+                                ": it prints text, its own ESC/P stream, PNG and JPEG pictures and PWG or Apple "
+                                "raster.");
+    return taken;
+}
+
+vendor_value value_of(ipp_attribute_t* attr)
+{
+    vendor_value v;
+    v.count = ippGetCount(attr);
+    switch (ippGetValueTag(attr)) {
+    case IPP_TAG_INTEGER:
+        v.kind = value_kind::integer;
+        v.first = ippGetInteger(attr, 0);
+        break;
+    case IPP_TAG_BOOLEAN:
+        v.kind = value_kind::boolean;
+        v.first = ippGetBoolean(attr, 0) ? 1 : 0;
+        break;
+    default:
+        v.kind = value_kind::other;
+        break;
+    }
+    return v;
+}
+
+bool job_values_taken(pappl_client_t* client, ipp_t* request)
+{
+    bool taken = true;
+    for (ipp_attribute_t* attr = ippFirstAttribute(request); attr != nullptr; attr = ippNextAttribute(request)) {
+        const char* name = ippGetName(attr);
+        if (name == nullptr)
+            continue;
+        std::string problem;
+        if (std::strcmp(name, "page-ranges") == 0 && ippGetValueTag(attr) == IPP_TAG_RANGE) {
+            std::vector<std::pair<int, int>> ranges;
+            for (int i = 0; i < ippGetCount(attr); i++) {
+                int last = 0;
+                int first = ippGetRange(attr, i, &last);
+                ranges.emplace_back(first, last);
+            }
+            problem = page_ranges_problem(ranges);
+        } else {
+            problem = vendor_value_problem(name, value_of(attr));
+        }
+        if (!problem.empty()) {
+            respond_unsupported(client, attr, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, problem + ".");
+            taken = false;
+        }
+    }
+    return taken;
+}
+
+}  // namespace
+
+extern "C" bool _papplJobValidateDocumentAttributes(pappl_client_t* client)
+{
+    using check_function = bool (*)(pappl_client_t*);
+    static auto pappl_check =
+        reinterpret_cast<check_function>(dlsym(RTLD_NEXT, "_papplJobValidateDocumentAttributes"));
+    bool valid = pappl_check != nullptr && pappl_check(client);
+    ipp_t* request = papplClientGetRequest(client);
+    if (request == nullptr)
+        return valid;
+    // Every check, so that the response names every value refused.
+    bool format = format_taken(client, request);
+    bool values = job_values_taken(client, request);
+    return valid && format && values;
+}
