@@ -39,8 +39,8 @@ std::string vendor_value_problem(const std::string& name, const vendor_value& va
         if (name != rule.name)
             continue;
         std::string wanted = rule.boolean ? name + " takes one boolean, true or false"
-                                          : name + " takes one integer from " + std::to_string(rule.low) +
-                                                " to " + std::to_string(rule.high);
+                                          : name + " takes one integer from " + std::to_string(rule.low) + " to " +
+                                                std::to_string(rule.high);
         if (value.count != 1)
             return wanted + "; " + std::to_string(value.count) + " values were sent";
         if (rule.boolean && value.kind != value_kind::boolean)

@@ -116,9 +116,9 @@ extern "C" unsigned cupsRasterReadHeader2(cups_raster_t* r, cups_page_header2_t*
         // that the first header announced.
         if (stream->bytes != before || static_cast<unsigned>(stream->pages) < stream->announced)
             return refuse(h, "The raster document ends after page " + std::to_string(stream->pages) +
-                                 (stream->announced != 0 ? " of the " + std::to_string(stream->announced) +
-                                                               " that it announces."
-                                                         : ", inside the next page's header."));
+                                 (stream->announced != 0
+                                      ? " of the " + std::to_string(stream->announced) + " that it announces."
+                                      : ", inside the next page's header."));
         return 0;  // the document's end
     }
     if (stream->pages == most_raster_pages)

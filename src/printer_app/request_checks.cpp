@@ -111,8 +111,7 @@ bool job_values_taken(pappl_client_t* client, ipp_t* request)
 extern "C" bool _papplJobValidateDocumentAttributes(pappl_client_t* client)
 {
     using check_function = bool (*)(pappl_client_t*);
-    static auto pappl_check =
-        reinterpret_cast<check_function>(dlsym(RTLD_NEXT, "_papplJobValidateDocumentAttributes"));
+    static auto pappl_check = reinterpret_cast<check_function>(dlsym(RTLD_NEXT, "_papplJobValidateDocumentAttributes"));
     bool valid = pappl_check != nullptr && pappl_check(client);
     ipp_t* request = papplClientGetRequest(client);
     if (request == nullptr)

@@ -87,8 +87,9 @@ bool ends_interrupted_job(pappl_job_t* job, pappl_device_t* device)
     }
     if (ends) {
         papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
-        papplJobSetMessage(job, "The server stopped while this job was printing; the job was not finished, and "
-                                "the printer was reset.");
+        papplJobSetMessage(job,
+                           "The server stopped while this job was printing; the job was not finished, and "
+                           "the printer was reset.");
     }
     return ends;
 }
