@@ -63,13 +63,14 @@ void raster_page(FuzzedDataProvider& data)
 
 void attribute_values(FuzzedDataProvider& data)
 {
-    static constexpr const char* names[] = {"tessaro-size", "tessaro-darker", "tessaro-mirror",
-                                            "tessaro-cut-columns", "tessaro-ansi", "tessaro-text"};
+    static constexpr const char* names[] = {"tessaro-size",        "tessaro-darker", "tessaro-mirror",
+                                            "tessaro-cut-columns", "tessaro-ansi",   "tessaro-text"};
     vendor_value value;
     value.kind = static_cast<value_kind>(data.ConsumeIntegralInRange(0, 2));
     value.count = data.ConsumeIntegral<int>();
     value.first = data.ConsumeIntegral<int>();
-    std::string name = data.ConsumeBool() ? names[data.ConsumeIntegralInRange(0, 5)] : data.ConsumeRandomLengthString(24);
+    std::string name = data.ConsumeBool() ? names[data.ConsumeIntegralInRange(0, 5)]
+                                          : data.ConsumeRandomLengthString(24);
     vendor_value_problem(name, value);
     std::vector<std::pair<int, int>> ranges;
     int count = data.ConsumeIntegralInRange(0, 8);

@@ -54,6 +54,33 @@ std::string vendor_value_problem(const std::string& name, const vendor_value& va
     return {};
 }
 
+std::string vendor_default_problem(const std::string& name, const std::string& text)
+{
+    for (const vendor_rule& rule : vendor_rules) {
+        if (name != rule.name)
+            continue;
+        vendor_value value;
+        value.count = 1;
+        if (rule.boolean) {
+            bool yes = text == "true" || text == "on";
+            if (yes || text == "false" || text == "off") {
+                value.kind = value_kind::boolean;
+                value.first = yes ? 1 : 0;
+            }
+        } else if (!text.empty() && text.size() <= 10 &&
+                   text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos && text != "-") {
+            long long n = std::stoll(text);
+            value.kind = value_kind::integer;
+            value.first = n < rule.low ? rule.low - 1 : n > rule.high ? rule.high + 1 : static_cast<int>(n);
+        }
+        std::string problem = vendor_value_problem(name, value);
+        if (!problem.empty() && value.kind == value_kind::integer)
+            problem = problem.substr(0, problem.rfind("; ")) + "; " + text + " was sent";
+        return problem;
+    }
+    return {};
+}
+
 std::string page_ranges_problem(const std::vector<std::pair<int, int>>& ranges)
 {
     for (auto [first, last] : ranges) {

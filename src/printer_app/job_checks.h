@@ -23,6 +23,11 @@ struct vendor_value {
 // for a value it takes, and for a name that is not one of its own.
 std::string vendor_value_problem(const std::string& name, const vendor_value& value);
 
+// The same for a printer default of a vendor attribute, as PAPPL hands it
+// over from Set-Printer-Attributes or the web page: as text ("3", "true";
+// the web page's check box sends "on").
+std::string vendor_default_problem(const std::string& name, const std::string& text);
+
 // The highest page a page range may name: the page lists of the printing
 // core stop there, and no document that the printer takes has that many.
 constexpr int highest_page = 1000000000;

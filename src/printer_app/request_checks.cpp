@@ -10,6 +10,12 @@
 //   a value out of range or of the wrong kind refuses the job
 //   (client-error-attributes-or-values-not-supported, the attribute in the
 //   unsupported group), as PAPPL does for copies or job-priority.
+// And the printer defaults of the vendor attributes, which PAPPL sets from
+// Set-Printer-Attributes and the web page through papplPrinterSetDriverDefaults,
+// also defined here: a value the jobs would not take is refused (PAPPL
+// answers client-error-attributes-or-values-not-supported, or "Bad printer
+// defaults." on the page) and the default stays as it was; PAPPL itself
+// would drop the default.
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
@@ -107,6 +113,21 @@ bool job_values_taken(pappl_client_t* client, ipp_t* request)
 }
 
 }  // namespace
+
+extern "C" bool papplPrinterSetDriverDefaults(pappl_printer_t* printer, pappl_pr_driver_data_t* data, int num_vendor,
+                                              cups_option_t* vendor)
+{
+    using set_function = bool (*)(pappl_printer_t*, pappl_pr_driver_data_t*, int, cups_option_t*);
+    static auto pappl_set = reinterpret_cast<set_function>(dlsym(RTLD_NEXT, "papplPrinterSetDriverDefaults"));
+    for (int i = 0; i < num_vendor; i++) {
+        std::string problem = vendor_default_problem(vendor[i].name, vendor[i].value);
+        if (!problem.empty()) {
+            papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Refused default: %s.", problem.c_str());
+            return false;
+        }
+    }
+    return pappl_set != nullptr && pappl_set(printer, data, num_vendor, vendor);
+}
 
 extern "C" bool _papplJobValidateDocumentAttributes(pappl_client_t* client)
 {

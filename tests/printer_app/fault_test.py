@@ -268,6 +268,12 @@ class RefusedRequests(FaultCase):
     def test_the_printer_default_is_what_a_job_without_the_value_gets(self):
         out = self.server.ipp(self.narrow, SET_DEFAULT % {"value": "integer tessaro-size-default 2"})
         self.assertNotIn("FAIL", out)
+        # A default that no job could ask for is refused, and the last stays.
+        for bad in ("integer tessaro-size-default 9", "boolean tessaro-size-default true",
+                    "integer tessaro-darker-default 1"):
+            with self.subTest(default=bad):
+                out = self.server.ipp(self.narrow, SET_DEFAULT % {"value": bad})
+                self.assertIn("client-error-attributes-or-values-not-supported", out)
         text = self.fixture("default.txt", box_rows(8))
         got = self.print_and_take(self.narrow, self.narrow_device, text, "text/plain")
         self.assertEqual(got, harness.tessaro_stream(app_test.TESSARO, text,

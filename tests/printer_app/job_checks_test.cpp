@@ -40,6 +40,36 @@ TEST(VendorValues, OneValueOfTheRightKindInItsRange)
     }
 }
 
+TEST(VendorValues, ADefaultAsTextTakesWhatAJobTakes)
+{
+    struct row {
+        const char* name;
+        const char* text;
+        bool taken;
+    };
+    const row rows[] = {
+        {"tessaro-size", "2", true},
+        {"tessaro-size", "9", false},
+        {"tessaro-size", "0", false},
+        {"tessaro-size", "-1", false},
+        {"tessaro-size", "2junk", false},
+        {"tessaro-size", "true", false},
+        {"tessaro-size", "99999999999", false},
+        {"tessaro-size", "", false},
+        {"tessaro-size", "-", false},
+        {"tessaro-cut-columns", "38", true},
+        {"tessaro-darker", "on", true},
+        {"tessaro-darker", "false", true},
+        {"tessaro-darker", "1", false},
+        {"tessaro-text", "yes", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + "=" + r.text);
+        std::string problem = vendor_default_problem(r.name, r.text);
+        EXPECT_EQ(problem.empty(), r.taken) << problem;
+    }
+}
+
 TEST(PageRanges, RangesPastAnyDocumentAreRefused)
 {
     EXPECT_EQ(page_ranges_problem({{1, 3}, {5, INT_MAX}}), "");
@@ -53,9 +83,9 @@ TEST(PageRanges, RangesPastAnyDocumentAreRefused)
 TEST(ClientMessage, NamesTheDocumentAndTheJobsAttribute)
 {
     std::string file = "/var/spool/x/p00001j000000006-untitled.prn";
-    EXPECT_EQ(client_message("'" + file + "' has 1 page of 75 rows; page 5, which --pages asks for, is not in it",
-                             file),
-              "The document has 1 page of 75 rows; page 5, which page-ranges asks for, is not in it");
+    EXPECT_EQ(
+        client_message("'" + file + "' has 1 page of 75 rows; page 5, which --pages asks for, is not in it", file),
+        "The document has 1 page of 75 rows; page 5, which page-ranges asks for, is not in it");
     EXPECT_EQ(client_message("'--pages=9-' holds nothing; see 'tessaro --help'", file), "page-ranges holds nothing");
 }
 
