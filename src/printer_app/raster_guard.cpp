@@ -17,6 +17,7 @@
 // thread, which calls the raster callbacks too).
 #include "printer_app/raster_guard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <dlfcn.h>
@@ -31,6 +32,7 @@ struct raster_stream {
     cups_raster_iocb_t read = nullptr;  // the stream's own reads (PAPPL's httpRead)
     void* context = nullptr;
     unsigned long long bytes = 0;  // read so far
+    bool no_sync = false;          // not raster at all: a sync word is made up, then the end
     int pages = 0;                 // headers that were read and passed
     unsigned announced = 0;        // the pages the first header announces (0: not told)
     raster_claim page;             // the page being read
@@ -50,6 +52,13 @@ function next(const char* name)
 ssize_t counted_read(void* context, unsigned char* buffer, size_t length)
 {
     auto* s = static_cast<raster_stream*>(context);
+    if (s->no_sync) {
+        static constexpr unsigned char sync[] = {'R', 'a', 'S', '2'};
+        size_t n = s->bytes < sizeof sync ? std::min(length, sizeof sync - static_cast<size_t>(s->bytes)) : 0;
+        std::memcpy(buffer, sync + s->bytes, n);
+        s->bytes += n;
+        return static_cast<ssize_t>(n);
+    }
     if (s->bytes + length > largest_raster_document) {
         if (s->problem.empty())
             s->problem = "The raster document is larger than the " + std::to_string(largest_raster_document >> 20) +
@@ -85,6 +94,14 @@ extern "C" cups_raster_t* cupsRasterOpenIO(cups_raster_iocb_t iocb, void* ctx, c
     s->read = iocb;
     s->context = ctx;
     cups_raster_t* raster = open(counted_read, s, mode);
+    if (raster == nullptr) {
+        // A document that does not begin as raster: a stream of no page
+        // stands in for it, so that the job's callbacks run and tell why.
+        s->no_sync = true;
+        s->bytes = 0;
+        s->problem = "The document is not PWG or Apple raster: it does not begin as one.";
+        raster = open(counted_read, s, mode);
+    }
     if (raster == nullptr) {
         delete s;
         return nullptr;

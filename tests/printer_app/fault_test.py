@@ -197,6 +197,7 @@ class HostileRaster(FaultCase):
         cases = [
             # name, document, words the message holds
             ("2^30 dots wide", pwg(pwg_header(2 ** 30, 10, 8) + pwg_rows(64, 10, 0)), "larger than"),
+            ("2^30 dots wide, 1 bit", pwg(pwg_header(2 ** 30, 10, 1) + pwg_rows(2 ** 27, 2, 0)), "larger than"),
             ("30000 dots wide", pwg(pwg_page(30000, 8, 1)), "larger than"),
             ("2^31 - 1 rows, 50 sent", pwg(pwg_header(1000, 2 ** 31 - 1) + pwg_rows(125, 50, 0xFF)), "larger than"),
             ("16000 rows, 50 sent", pwg(pwg_header(1000, 16000) + pwg_rows(125, 50, 0xFF)), "after 50 of its 16000"),
@@ -206,6 +207,7 @@ class HostileRaster(FaultCase):
             ("rows that do not match the width", pwg(pwg_header(1000, 16, 1, bytes_per_line=64)), "damaged"),
             ("24 bits a dot", pwg(pwg_header(100, 16, 24)), "bits a dot"),
             ("garbage", b"RaS2" + bytes((i * 37 + 11) % 256 for i in range(3000)), ""),
+            ("no raster at all", b"This is not a raster document.\n" * 20, "not PWG or Apple raster"),
         ]
         before = rss_kib(self.server.process.pid)
         for name, data, words in cases:
