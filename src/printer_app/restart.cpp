@@ -1,23 +1,31 @@
-// PAPPL 1.3.1 loads a job that was processing when the server stopped as
-// processing, and nothing ever ends it; or, when it saved its state before
-// the job started, as pending, to print it again after the part already
-// printed. Each job therefore leaves a mark while it prints: a file
-// "printing-PRINTER" in the app's state folder that holds its id. On a start
-// the marked job is set pending, so that it is started first (jobs start in
-// the order of their ids), and its start ends it after the reset.
+// PAPPL 1.3.1 saves its jobs with its settings, when a setting changes or a
+// job ends, so that a job killed mid-print is in the saved state as
+// processing (and nothing ever ends it), as pending (to print again after
+// the part already printed), or not at all (it is gone, its document left
+// in the spool). Each job therefore leaves a mark while it prints: a file
+// "printing-PRINTER" in the app's state folder with its id, user, format,
+// name and document. On a start the marked job, when PAPPL has it, is set
+// pending, so that it is started first (jobs start in the order of their
+// ids), and its start ends it after the reset; when PAPPL has lost it, it is
+// made again from the mark, as aborted with its reason, and its document
+// goes.
 #include "printer_app/restart.h"
 
 #include "printer_app/text_job.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <unistd.h>
 #include <utility>
 
-// PAPPL's own setter of a job's state: the public functions only cancel.
+// PAPPL's own setter of a job's state (the public functions only cancel),
+// and its maker of a job of a given id, as it makes them from its state.
 extern "C" void _papplJobSetState(pappl_job_t* job, ipp_jstate_t state);
+extern "C" pappl_job_t* _papplJobCreate(pappl_printer_t* printer, int job_id, const char* username, const char* format,
+                                        const char* job_name, ipp_t* attrs);
 
 namespace {
 
@@ -26,9 +34,47 @@ std::set<std::pair<int, int>> interrupted;  // (printer, job) to end
 std::set<int> reset_owed;                   // printers
 std::string marks;                          // the folder of the marks
 
+constexpr const char* interrupted_message =
+    "The server stopped while this job was printing: the job was not finished, and the printer is reset before the "
+    "next job.";
+
 std::string mark_of(int printer)
 {
     return marks + "/printing-" + std::to_string(printer);
+}
+
+// One line of the mark: no line breaks in it.
+std::string line_of(const char* text)
+{
+    std::string line = text != nullptr ? text : "";
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line;
+}
+
+// The job that PAPPL lost, made again as aborted from its mark.
+void make_lost_job(pappl_printer_t* printer, int job_id, std::ifstream& mark)
+{
+    std::string user, format, name, file;
+    std::getline(mark, user);  // the rest of the id's line
+    if (!std::getline(mark, user) || !std::getline(mark, format) || !std::getline(mark, name) ||
+        !std::getline(mark, file))
+        return;
+    if (papplPrinterGetNextJobID(printer) <= job_id)
+        papplPrinterSetNextJobID(printer, job_id + 1);
+    pappl_job_t* job = _papplJobCreate(printer, job_id, user.c_str(), format.c_str(), name.c_str(), nullptr);
+    if (job == nullptr)
+        return;
+    papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", interrupted_message);
+    _papplJobSetState(job, IPP_JSTATE_ABORTED);
+    // Only a document of this job's in the server's spool.
+    std::string spool = file.substr(0, file.rfind('/') + 1);
+    char own[64];
+    std::snprintf(own, sizeof own, "p%05dj%09d-", papplPrinterGetID(printer), job_id);
+    if (!file.empty() && file.compare(spool.size(), std::strlen(own), own) == 0)
+        unlink(file.c_str());
 }
 
 void find_in_printer(pappl_printer_t* printer, void*)
@@ -40,8 +86,10 @@ void find_in_printer(pappl_printer_t* printer, void*)
         return;
     reset_owed.insert(id);
     pappl_job_t* job = papplPrinterFindJob(printer, job_id);
-    if (job == nullptr)
+    if (job == nullptr) {
+        make_lost_job(printer, job_id, mark);
         return;
+    }
     ipp_jstate_t state = papplJobGetState(job);
     if (state != IPP_JSTATE_PROCESSING && state != IPP_JSTATE_PENDING)
         return;
@@ -75,7 +123,9 @@ bool ends_interrupted_job(pappl_job_t* job, pappl_device_t* device)
     }
     // The mark outlives the reset until this job has written its own.
     if (FILE* mark = std::fopen(mark_of(printer).c_str(), "w")) {
-        std::fprintf(mark, "%d\n", papplJobGetID(job));
+        std::fprintf(mark, "%d\n%s\n%s\n%s\n%s\n", papplJobGetID(job), line_of(papplJobGetUsername(job)).c_str(),
+                     line_of(papplJobGetFormat(job)).c_str(), line_of(papplJobGetName(job)).c_str(),
+                     line_of(papplJobGetFilename(job)).c_str());
         std::fclose(mark);
     }
     if (owed) {
@@ -87,9 +137,7 @@ bool ends_interrupted_job(pappl_job_t* job, pappl_device_t* device)
     }
     if (ends) {
         papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
-        papplJobSetMessage(job,
-                           "The server stopped while this job was printing; the job was not finished, and "
-                           "the printer was reset.");
+        papplJobSetMessage(job, "%s", interrupted_message);
     }
     return ends;
 }

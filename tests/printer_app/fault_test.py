@@ -286,9 +286,16 @@ class RefusedRequests(FaultCase):
 class KilledMidJob(unittest.TestCase):
     """A server killed (kill -9) while a job prints: after the restart that
     job ends aborted with its reason, the printer gets the page end, and the
-    next job prints whole after it."""
+    next job prints whole after it. PAPPL saves its jobs only when a setting
+    changes or a job ends: the job is either in its saved state as
+    processing, or not at all."""
 
     def test_the_interrupted_job_ends_and_the_printer_is_reset(self):
+        for saved in (True, False):
+            with self.subTest(saved=saved):
+                self.kill_mid_job_and_restart(saved)
+
+    def kill_mid_job_and_restart(self, saved):
         server = harness.Server(app_test.APP).start()
         self.addCleanup(server.stop)
         device = os.path.join(server.folder, "printer.prn")
@@ -312,15 +319,15 @@ class KilledMidJob(unittest.TestCase):
             f.write(box_rows(400))
         job = server.print_job(uri, long_text, "text/plain")
         self.assertTrue(harness.wait_until(lambda: len(got) > 20000), server.log_text())
-        # PAPPL saves its jobs with its settings: a printer added now saves
-        # the job as processing, as a server killed at any later moment has it.
-        server.add_printer("other", os.path.join(server.folder, "other.prn"))
-        state_file = os.path.join(server.folder, "tessaro-printer-app.state")
+        if saved:
+            # A printer added now saves the job as processing.
+            server.add_printer("other", os.path.join(server.folder, "other.prn"))
+            state_file = os.path.join(server.folder, "tessaro-printer-app.state")
 
-        def saved():
-            with open(state_file) as f:
-                return ' id="%d" ' % job in f.read()
-        self.assertTrue(harness.wait_until(saved))
+            def in_state():
+                with open(state_file) as f:
+                    return ' id="%d" ' % job in f.read()
+            self.assertTrue(harness.wait_until(in_state))
         server.process.send_signal(signal.SIGKILL)
         server.process.wait(timeout=harness.TIMEOUT)
         reading.set()
@@ -336,11 +343,13 @@ class KilledMidJob(unittest.TestCase):
         with open(short, "wb") as f:
             f.write(box_rows(5))
         after = server.print_job(uri, short, "text/plain")
+        self.assertNotEqual(after, job)
         self.assertEqual(server.wait_job(uri, after)[0], "completed", server.log_text())
         with open(device, "rb") as f:
             printed = f.read()
         self.assertEqual(printed, PAGE_END + harness.tessaro_stream(app_test.TESSARO, short,
                                                                     ["--utf8", "--pages=all"], server.folder))
+        server.stop()
 
 
 HEAD = harness.HEAD
