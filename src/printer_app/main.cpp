@@ -13,14 +13,10 @@
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
 #include "printer_app/job_start.h"
-#include "printer_app/png_job.h"
+#include "printer_app/picture_job.h"
 #include "printer_app/raster_job.h"
 #include "printer_app/restart.h"
 #include "printer_app/text_job.h"
-
-// PAPPL's JPEG filter, which reads damaged pictures safely; run here behind
-// the check of restart.h.
-extern "C" bool _papplJobFilterJPEG(pappl_job_t* job, pappl_device_t* device, void* data);
 
 namespace {
 
@@ -74,15 +70,15 @@ std::string state_file;
 std::string spool_folder;
 
 // The document filters: each type and the app's filter for it, every one
-// run behind filter_after_restart. PNG pictures have a filter of the app's
-// in place of PAPPL's (png_job.h); PAPPL renders the raster formats itself.
+// run behind filter_after_restart. Pictures have filters of the app's in
+// place of PAPPL's (picture_job.h); PAPPL renders the raster formats itself.
 struct document_filter {
     const char* type;
     pappl_mime_filter_cb_t filter;
 };
 const document_filter document_filters[] = {
     {"text/plain", print_utf8_text}, {cp437_text_type, print_cp437_text}, {"application/octet-stream", print_untyped},
-    {"image/png", print_png},        {"image/jpeg", _papplJobFilterJPEG},
+    {"image/png", print_png},        {"image/jpeg", print_jpeg},
 };
 
 pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
@@ -129,8 +125,7 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     for (const document_filter& f : document_filters)
         papplSystemAddMIMEFilter(system, f.type, printer_stream_type, filter_after_restart,
                                  const_cast<pappl_mime_filter_cb_t*>(&f.filter));
-    // JPEG pictures as large as PNG ones, and no larger (PAPPL's filter
-    // holds the picture whole, three bytes a pixel in colour).
+    // What the printer tells clients of the pictures it takes.
     papplSystemSetMaxImageSize(system, static_cast<size_t>(largest_picture_pixels),
                                static_cast<int>(largest_picture_side), static_cast<int>(largest_picture_side));
     papplSystemSetFooterHTML(system, "TESSARO printer application");

@@ -8,7 +8,9 @@ Run: python3 fault_test.py APP TESSARO [TestCase ...]
 """
 import os
 import re
+import shutil
 import signal
+import subprocess
 import struct
 import sys
 import threading
@@ -54,6 +56,30 @@ def damaged_pngs():
         ("20000 x 20000 header", SIGNATURE + ihdr(20000, 20000) + good[idat:]),
         ("2^31 - 1 square header", SIGNATURE + ihdr(2 ** 31 - 1, 2 ** 31 - 1) + good[idat:]),
     ]
+
+
+def jpeg_picture(folder):
+    """A grey JPEG of a black box, made by Ghostscript; None without it."""
+    gs = shutil.which("gs")
+    if gs is None:
+        return None
+    source = os.path.join(folder, "box.ps")
+    with open(source, "w") as f:
+        f.write("%!\n0 setgray 20 20 100 60 rectfill showpage\n")
+    out = os.path.join(folder, "box.jpg")
+    subprocess.run([gs, "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=jpeggray", "-r30", "-g80x60",
+                    "-sOutputFile=" + out, source], check=True, timeout=harness.TIMEOUT)
+    with open(out, "rb") as f:
+        return f.read()
+
+
+def damaged_jpegs(good):
+    """(name, bytes) of JPEG pictures that do not print."""
+    sof = good.index(b"\xff\xc0")
+    huge = bytearray(good)
+    struct.pack_into(">HH", huge, sof + 5, 20000, 20000)  # height, width
+    return [("cut", good[:len(good) // 2]), ("20000 x 20000 header", bytes(huge)),
+            ("signature only", good[:4])]
 
 
 def pwg(*pages):
@@ -154,6 +180,23 @@ class DamagedPictures(FaultCase):
                     message = self.ends_aborted(self.wide, job)
                     self.assertIn("PNG", message)
                     self.next_job_prints()
+
+    def test_damaged_jpegs_end_their_own_job(self):
+        good = jpeg_picture(self.folder)
+        if good is None:
+            self.skipTest("gs (Debian package ghostscript) makes the JPEG pictures")
+        for name, data in damaged_jpegs(good):
+            path = self.fixture("bad.jpg", data)
+            for format in ("image/jpeg", "application/octet-stream"):
+                with self.subTest(picture=name, format=format):
+                    job = self.server.print_job(self.wide, path, format)
+                    self.assertIsNotNone(job, self.refusal())
+                    self.assertIn("JPEG", self.ends_aborted(self.wide, job))
+        path = self.fixture("good.jpg", good)
+        got = self.print_and_take(self.wide, self.wide_device, path, "image/jpeg")
+        self.assertTrue(got.startswith(b"\x1b@") and got.endswith(PAGE_END))
+        self.assertIn(b"\r\x1bL", got)
+        self.next_job_prints()
 
     def test_pictures_with_a_resolution_print(self):
         # A square resolution prints at its size, one across and down that
