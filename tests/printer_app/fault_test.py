@@ -210,13 +210,43 @@ class DamagedPictures(FaultCase):
         self.next_job_prints()
 
     def test_cancel_of_a_picture_job_ends_it(self):
+        # Waiting, and while it prints on a printer that takes its bytes
+        # slowly: the job ends canceled, the second with the page end.
         self.server.pause(self.wide)
-        path = self.fixture("big.png", png_picture(2000, 2000))
+        path = self.fixture("big.png", png_picture(1600, 1600))
         job = self.server.print_job(self.wide, path, "image/png")
         self.server.cancel(self.wide, job)
         self.assertEqual(self.server.wait_job(self.wide, job, within=WITHIN)[0], "canceled")
         self.server.ipp(self.wide, RESUME_PRINTER)
         self.next_job_prints()
+
+        fifo = os.path.join(self.folder, "slow.fifo")
+        os.mkfifo(fifo)
+        uri = self.server.add_printer("slow", fifo)
+        got = bytearray()
+        done = threading.Event()
+
+        def read_slowly():
+            with open(fifo, "rb", buffering=0) as f:
+                while not done.is_set():
+                    data = f.read(1024)
+                    if not data:
+                        return
+                    got.extend(data)
+                    time.sleep(0.02)
+        reader = threading.Thread(target=read_slowly, daemon=True)
+        reader.start()
+        self.addCleanup(done.set)
+        job = self.server.print_job(uri, path, "image/png", ["enum print-quality 5"])
+        self.assertTrue(harness.wait_until(lambda: len(got) > 10000))
+        self.server.cancel(uri, job)
+        self.assertEqual(self.server.wait_job(uri, job, within=WITHIN)[0], "canceled")
+        last = -1
+        while last != len(got):  # until the device has taken the rest
+            last = len(got)
+            time.sleep(0.5)
+        self.assertTrue(bytes(got).endswith(PAGE_END))
+        done.set()
 
 
 class HostileRaster(FaultCase):
@@ -230,10 +260,9 @@ class HostileRaster(FaultCase):
             with self.subTest(bits=bits):
                 path = self.fixture("wide.pwg", pwg(pwg_page(1400, 40, bits)))
                 got = self.print_and_take(self.wide, self.wide_device, path, "image/pwg-raster")
-                widths = bit_image_widths(got)
-                self.assertTrue(widths, got[:200])
-                self.assertLessEqual(max(widths), 1320)
-                self.assertGreater(max(widths), 1200)
+                # Black to the page's right edge: every band is the
+                # medium's width, not a dot more.
+                self.assertEqual(set(bit_image_widths(got)), {1320}, got[:200])
         self.next_job_prints()
 
     def test_headers_that_claim_too_much_end_the_job_at_once(self):
