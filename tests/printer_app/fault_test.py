@@ -254,15 +254,18 @@ class HostileRaster(FaultCase):
     that claim more than the server reads, or more than they send, end the
     job at once; the server's memory stays as it was."""
 
-    def test_a_page_wider_than_the_medium_is_clipped(self):
-        # The wide printer's ledger is 11 inches: 1320 dots at 120 dpi.
-        for bits in (1, 8):
-            with self.subTest(bits=bits):
-                path = self.fixture("wide.pwg", pwg(pwg_page(1400, 40, bits)))
+    def test_a_page_larger_than_the_medium_is_clipped(self):
+        # The wide printer's ledger is 11 x 17 inches: 1320 dots at 120 dpi
+        # across, 1224 rows at 72 down (153 bands).
+        for bits, rows, bands in ((1, 40, 5), (8, 40, 5), (1, 1300, 153)):
+            with self.subTest(bits=bits, rows=rows):
+                path = self.fixture("wide.pwg", pwg(pwg_page(1400, rows, bits)))
                 got = self.print_and_take(self.wide, self.wide_device, path, "image/pwg-raster")
-                # Black to the page's right edge: every band is the
-                # medium's width, not a dot more.
-                self.assertEqual(set(bit_image_widths(got)), {1320}, got[:200])
+                # Black to the page's edges: every band is the medium's
+                # width, not a dot more, and no band is past its length.
+                widths = bit_image_widths(got)
+                self.assertEqual(set(widths), {1320}, got[:200])
+                self.assertEqual(len(widths), bands)
         self.next_job_prints()
 
     def test_headers_that_claim_too_much_end_the_job_at_once(self):
