@@ -10,6 +10,10 @@
 //   a value out of range or of the wrong kind refuses the job
 //   (client-error-attributes-or-values-not-supported, the attribute in the
 //   unsupported group), as PAPPL does for copies or job-priority.
+// The document's arrival, PAPPL's _papplJobCopyDocumentData, also defined
+// here: when the spool cannot take the document (its file system is full)
+// or the client stops sending it, PAPPL aborts the job with no reason of
+// its own; the reason it gives the client becomes the job's message.
 // And the printer defaults of the vendor attributes, which PAPPL sets from
 // Set-Printer-Attributes and the web page through papplPrinterSetDriverDefaults,
 // also defined here: a value the jobs would not take is refused (PAPPL
@@ -113,6 +117,28 @@ bool job_values_taken(pappl_client_t* client, ipp_t* request)
 }
 
 }  // namespace
+
+extern "C" void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* job)
+{
+    using copy_function = void (*)(pappl_client_t*, pappl_job_t*);
+    static auto pappl_copy = reinterpret_cast<copy_function>(dlsym(RTLD_NEXT, "_papplJobCopyDocumentData"));
+    if (pappl_copy == nullptr)
+        return;
+    pappl_copy(client, job);
+    if (papplJobGetState(job) != IPP_JSTATE_ABORTED || papplJobGetMessage(job) != nullptr)
+        return;
+    const char* said = ippGetString(ippFindAttribute(papplClientGetResponse(client), "status-message", IPP_TAG_TEXT), 0,
+                                    nullptr);
+    std::string why = said != nullptr ? said : "";
+    if (why.rfind("Unable to write print file: ", 0) == 0 || why.rfind("Unable to create print file: ", 0) == 0)
+        why = "The server could not keep the document: " + why.substr(why.find(": ") + 2) + ".";
+    else if (why.rfind("Unable to read print file", 0) == 0)
+        why = "The document did not arrive whole: the client stopped sending it.";
+    else
+        return;
+    papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", why.c_str());
+}
 
 extern "C" bool papplPrinterSetDriverDefaults(pappl_printer_t* printer, pappl_pr_driver_data_t* data, int num_vendor,
                                               cups_option_t* vendor)

@@ -427,6 +427,47 @@ class KilledMidJob(unittest.TestCase):
         server.stop()
 
 
+class FullSpool(unittest.TestCase):
+    """A spool whose file system is full (a 256 KiB tmpfs of the server's
+    own mount namespace): the job that does not fit ends aborted with the
+    reason, and the next one prints."""
+
+    def test_a_document_the_spool_cannot_keep_ends_its_job(self):
+        if subprocess.run(["unshare", "--map-root-user", "--mount", "true"], capture_output=True).returncode != 0:
+            self.skipTest("no mount namespace of the test's own (unshare)")
+        server = harness.Server(app_test.APP)
+        spool = os.path.join(server.folder, "spool")
+        os.mkdir(spool)
+        wrapper = os.path.join(server.folder, "small-spool")
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\nexec unshare --map-root-user --mount sh -c "
+                    "'mount -t tmpfs -o size=256k tmpfs \"$0\" && exec \"$@\"' '%s' '%s' \"$@\"\n"
+                    % (spool, app_test.APP))
+        os.chmod(wrapper, 0o755)
+        server.app = wrapper
+        server.start()
+        self.addCleanup(server.stop)
+        device = os.path.join(server.folder, "printer.prn")
+        uri = server.add_printer("full", device)
+        big = os.path.join(server.folder, "big.txt")
+        with open(big, "wb") as f:
+            f.write(box_rows(8000))  # some 1 MiB
+        job = server.print_job(uri, big, "text/plain")
+        if job is None:
+            job = int(re.search(r"job-id \(integer\) = (\d+)", server.last_refusal).group(1))
+        state, reasons, message = server.wait_job(uri, job)
+        self.assertEqual(state, "aborted")
+        self.assertIn("No space left on device", message)
+        short = os.path.join(server.folder, "short.txt")
+        with open(short, "wb") as f:
+            f.write(box_rows(5))
+        after = server.print_job(uri, short, "text/plain")
+        self.assertEqual(server.wait_job(uri, after)[0], "completed", server.log_text())
+        with open(device, "rb") as f:
+            self.assertEqual(f.read(), harness.tessaro_stream(app_test.TESSARO, short, ["--utf8", "--pages=all"],
+                                                              server.folder))
+
+
 HEAD = harness.HEAD
 
 RESUME_PRINTER = """{
