@@ -454,9 +454,12 @@ class FullSpool(unittest.TestCase):
             f.write(box_rows(8000))  # some 1 MiB
         job = server.print_job(uri, big, "text/plain")
         if job is None:
-            job = int(re.search(r"job-id \(integer\) = (\d+)", server.last_refusal).group(1))
+            # Refused as it arrived: the response still names the job.
+            named = re.search(r"job-id \(integer\) = (\d+)", server.last_refusal)
+            self.assertIsNotNone(named, server.last_refusal)
+            job = int(named.group(1))
         state, reasons, message = server.wait_job(uri, job)
-        self.assertEqual(state, "aborted")
+        self.assertEqual(state, "aborted", server.log_text())
         self.assertIn("No space left on device", message)
         short = os.path.join(server.folder, "short.txt")
         with open(short, "wb") as f:
