@@ -66,12 +66,14 @@ void attribute_values(FuzzedDataProvider& data)
     static constexpr const char* names[] = {"tessaro-size",        "tessaro-darker", "tessaro-mirror",
                                             "tessaro-cut-columns", "tessaro-ansi",   "tessaro-text"};
     vendor_value value;
-    value.kind = static_cast<value_kind>(data.ConsumeIntegralInRange(0, 2));
+    value.kind = static_cast<value_kind>(data.ConsumeIntegralInRange(0, 3));
     value.count = data.ConsumeIntegral<int>();
     value.first = data.ConsumeIntegral<int>();
+    value.text = data.ConsumeRandomLengthString(16);
     std::string name = data.ConsumeBool() ? names[data.ConsumeIntegralInRange(0, 5)]
                                           : data.ConsumeRandomLengthString(24);
     vendor_value_problem(name, value);
+    vendor_default_problem(name, value.text);
     std::vector<std::pair<int, int>> ranges;
     int count = data.ConsumeIntegralInRange(0, 8);
     for (int i = 0; i < count; i++)

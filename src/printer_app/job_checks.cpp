@@ -2,6 +2,7 @@
 #include "printer_app/job_checks.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -33,52 +34,80 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 }  // namespace
 
+namespace {
+
+const vendor_rule* rule_of(const std::string& name)
+{
+    for (const vendor_rule& rule : vendor_rules)
+        if (name == rule.name)
+            return &rule;
+    return nullptr;
+}
+
+// A value sent as text, as the rule reads it: a boolean from the words in
+// `yes` and `no`, an integer from decimal digits (out of range kept out of
+// range); anything else stays text, which no rule takes.
+vendor_value read_text(const vendor_rule& rule, const std::string& text, std::initializer_list<const char*> yes,
+                       std::initializer_list<const char*> no)
+{
+    vendor_value value;
+    value.count = 1;
+    value.kind = value_kind::text;
+    value.text = text;
+    if (rule.boolean) {
+        for (const char* word : yes)
+            if (text == word)
+                value.kind = value_kind::boolean, value.first = 1;
+        for (const char* word : no)
+            if (text == word)
+                value.kind = value_kind::boolean, value.first = 0;
+    } else if (!text.empty() && text.size() <= 10 && text != "-" &&
+               text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos) {
+        long long n = std::stoll(text);
+        value.kind = value_kind::integer;
+        value.first = n < rule.low ? rule.low - 1 : n > rule.high ? rule.high + 1 : static_cast<int>(n);
+    }
+    return value;
+}
+
+std::string problem_of(const vendor_rule& rule, const vendor_value& value)
+{
+    std::string name = rule.name;
+    std::string wanted = rule.boolean ? name + " takes one boolean, true or false"
+                                      : name + " takes one integer from " + std::to_string(rule.low) + " to " +
+                                            std::to_string(rule.high);
+    if (value.count != 1)
+        return wanted + "; " + std::to_string(value.count) + " values were sent";
+    if (value.kind != (rule.boolean ? value_kind::boolean : value_kind::integer))
+        return wanted + "; " + (value.kind == value_kind::text ? "'" + value.text + "'" : "another kind of value") +
+               " was sent";
+    if (value.first < rule.low || value.first > rule.high)
+        return wanted + "; " + (value.text.empty() ? std::to_string(value.first) : value.text) + " was sent";
+    return {};
+}
+
+}  // namespace
+
 std::string vendor_value_problem(const std::string& name, const vendor_value& value)
 {
-    for (const vendor_rule& rule : vendor_rules) {
-        if (name != rule.name)
-            continue;
-        std::string wanted = rule.boolean ? name + " takes one boolean, true or false"
-                                          : name + " takes one integer from " + std::to_string(rule.low) + " to " +
-                                                std::to_string(rule.high);
-        if (value.count != 1)
-            return wanted + "; " + std::to_string(value.count) + " values were sent";
-        if (rule.boolean && value.kind != value_kind::boolean)
-            return wanted + "; another kind of value was sent";
-        if (!rule.boolean && value.kind != value_kind::integer)
-            return wanted + "; another kind of value was sent";
-        if (value.first < rule.low || value.first > rule.high)
-            return wanted + "; " + std::to_string(value.first) + " was sent";
+    const vendor_rule* rule = rule_of(name);
+    if (rule == nullptr)
         return {};
-    }
-    return {};
+    // A client that does not know the attribute's kind sends its value as
+    // text (CUPS: -o tessaro-size=2 arrives as the name "2"): read as the
+    // job's settings read it.
+    if (value.kind == value_kind::text && value.count == 1)
+        return problem_of(*rule, read_text(*rule, value.text, {"true"}, {"false"}));
+    return problem_of(*rule, value);
 }
 
 std::string vendor_default_problem(const std::string& name, const std::string& text)
 {
-    for (const vendor_rule& rule : vendor_rules) {
-        if (name != rule.name)
-            continue;
-        vendor_value value;
-        value.count = 1;
-        if (rule.boolean) {
-            bool yes = text == "true" || text == "on";
-            if (yes || text == "false" || text == "off") {
-                value.kind = value_kind::boolean;
-                value.first = yes ? 1 : 0;
-            }
-        } else if (!text.empty() && text.size() <= 10 &&
-                   text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos && text != "-") {
-            long long n = std::stoll(text);
-            value.kind = value_kind::integer;
-            value.first = n < rule.low ? rule.low - 1 : n > rule.high ? rule.high + 1 : static_cast<int>(n);
-        }
-        std::string problem = vendor_value_problem(name, value);
-        if (!problem.empty() && value.kind == value_kind::integer)
-            problem = problem.substr(0, problem.rfind("; ")) + "; " + text + " was sent";
-        return problem;
-    }
-    return {};
+    const vendor_rule* rule = rule_of(name);
+    if (rule == nullptr)
+        return {};
+    // The web page's check box sends "on"; PAPPL's own setter reads it so.
+    return problem_of(*rule, read_text(*rule, text, {"true", "on"}, {"false", "off"}));
 }
 
 std::string page_ranges_problem(const std::vector<std::pair<int, int>>& ranges)

@@ -11,16 +11,19 @@
 #include <vector>
 
 // A vendor attribute's values as the request sent them.
-enum class value_kind { integer, boolean, other };
+enum class value_kind { integer, boolean, text, other };
 struct vendor_value {
-    value_kind kind = value_kind::other;  // the value tag: integer, boolean or anything else
+    value_kind kind = value_kind::other;  // the value tag: integer, boolean, a text (name, keyword, text) or other
     int count = 0;                        // how many values were sent
     int first = 0;                        // the first value (a boolean as 0 or 1)
+    std::string text;                     // the first value, when text
 };
 
 // Why the printer does not take `value` for the vendor attribute `name`
-// (one integer in its range, or one boolean), in the client's terms; empty
-// for a value it takes, and for a name that is not one of its own.
+// (one integer in its range, or one boolean; either also as the text of
+// one, "2" or "true", which is how a client that does not know the
+// attribute sends it), in the client's terms; empty for a value it takes,
+// and for a name that is not one of its own.
 std::string vendor_value_problem(const std::string& name, const vendor_value& value);
 
 // The same for a printer default of a vendor attribute, as PAPPL hands it

@@ -82,6 +82,16 @@ vendor_value value_of(ipp_attribute_t* attr)
         v.kind = value_kind::boolean;
         v.first = ippGetBoolean(attr, 0) ? 1 : 0;
         break;
+    case IPP_TAG_NAME:
+    case IPP_TAG_NAMELANG:
+    case IPP_TAG_KEYWORD:
+    case IPP_TAG_TEXT:
+    case IPP_TAG_TEXTLANG: {
+        const char* text = ippGetString(attr, 0, nullptr);
+        v.kind = value_kind::text;
+        v.text = text != nullptr ? text : "";
+        break;
+    }
     default:
         v.kind = value_kind::other;
         break;

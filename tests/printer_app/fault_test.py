@@ -321,7 +321,8 @@ class RefusedRequests(FaultCase):
         "integer tessaro-cut-columns 39",
         "integer tessaro-cut-columns -1",
         "integer tessaro-darker 1",
-        "keyword tessaro-mirror true",
+        "keyword tessaro-mirror yes",
+        "name tessaro-darker 1",
         "boolean tessaro-text true,false",
         "integer tessaro-ansi 0",
         "rangeOfInteger page-ranges 2147483647-2147483647",
@@ -334,6 +335,15 @@ class RefusedRequests(FaultCase):
                 self.assertIsNone(self.server.print_job(self.wide, text, "text/plain", [value]))
                 self.assertIn("client-error-attributes-or-values-not-supported", self.refusal())
         self.next_job_prints()
+
+    def test_values_sent_as_text_print(self):
+        # How CUPS sends -o tessaro-size=2 -o tessaro-cut-columns=12 (names),
+        # and a boolean as one.
+        text = self.fixture("text-values.txt", box_rows(12))
+        got = self.print_and_take(self.wide, self.wide_device, text, "text/plain",
+                                  ["name tessaro-size 5", "name tessaro-cut-columns 12", "boolean tessaro-darker true"])
+        self.assertEqual(got, harness.tessaro_stream(app_test.TESSARO, text, ["-5", "-c12", "-d", "--utf8",
+                                                                              "--pages=all"], self.folder))
 
     def test_a_range_past_the_document_says_so_in_the_jobs_terms(self):
         text = self.fixture("one-page.txt", box_rows(4))

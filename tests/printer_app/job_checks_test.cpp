@@ -13,22 +13,31 @@ TEST(VendorValues, OneValueOfTheRightKindInItsRange)
         bool taken;
     };
     const row rows[] = {
-        {"tessaro-size", {value_kind::integer, 1, 1}, true},
-        {"tessaro-size", {value_kind::integer, 1, 5}, true},
-        {"tessaro-size", {value_kind::integer, 1, 0}, false},
-        {"tessaro-size", {value_kind::integer, 1, 6}, false},
-        {"tessaro-size", {value_kind::integer, 1, INT_MAX}, false},
-        {"tessaro-size", {value_kind::integer, 1, INT_MIN}, false},
-        {"tessaro-size", {value_kind::boolean, 1, 1}, false},
-        {"tessaro-size", {value_kind::other, 1, 0}, false},
-        {"tessaro-size", {value_kind::integer, 2, 2}, false},
-        {"tessaro-size", {value_kind::integer, 10000, 2}, false},
-        {"tessaro-cut-columns", {value_kind::integer, 1, 38}, true},
-        {"tessaro-cut-columns", {value_kind::integer, 1, 39}, false},
-        {"tessaro-darker", {value_kind::boolean, 1, 1}, true},
-        {"tessaro-darker", {value_kind::integer, 1, 1}, false},
-        {"tessaro-text", {value_kind::boolean, 2, 0}, false},
-        {"job-name", {value_kind::other, 1, 0}, true},  // not ours: PAPPL's to check
+        {"tessaro-size", {value_kind::integer, 1, 1, ""}, true},
+        {"tessaro-size", {value_kind::integer, 1, 5, ""}, true},
+        {"tessaro-size", {value_kind::integer, 1, 0, ""}, false},
+        {"tessaro-size", {value_kind::integer, 1, 6, ""}, false},
+        {"tessaro-size", {value_kind::integer, 1, INT_MAX, ""}, false},
+        {"tessaro-size", {value_kind::integer, 1, INT_MIN, ""}, false},
+        {"tessaro-size", {value_kind::boolean, 1, 1, ""}, false},
+        {"tessaro-size", {value_kind::other, 1, 0, ""}, false},
+        {"tessaro-size", {value_kind::integer, 2, 2, ""}, false},
+        {"tessaro-size", {value_kind::integer, 10000, 2, ""}, false},
+        {"tessaro-cut-columns", {value_kind::integer, 1, 38, ""}, true},
+        {"tessaro-cut-columns", {value_kind::integer, 1, 39, ""}, false},
+        {"tessaro-darker", {value_kind::boolean, 1, 1, ""}, true},
+        {"tessaro-darker", {value_kind::integer, 1, 1, ""}, false},
+        {"tessaro-text", {value_kind::boolean, 2, 0, ""}, false},
+        {"job-name", {value_kind::other, 1, 0, ""}, true},  // not ours: PAPPL's to check
+        // As text, as CUPS sends an option it does not know.
+        {"tessaro-size", {value_kind::text, 1, 0, "2"}, true},
+        {"tessaro-size", {value_kind::text, 1, 0, "2junk"}, false},
+        {"tessaro-size", {value_kind::text, 1, 0, "9"}, false},
+        {"tessaro-size", {value_kind::text, 1, 0, "99999999999"}, false},
+        {"tessaro-size", {value_kind::text, 2, 0, "2"}, false},
+        {"tessaro-darker", {value_kind::text, 1, 0, "true"}, true},
+        {"tessaro-darker", {value_kind::text, 1, 0, "1"}, false},
+        {"tessaro-darker", {value_kind::text, 1, 0, "on"}, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.value.first));
