@@ -7,6 +7,7 @@
 
 #include "printer_app/driver.h"
 #include "printer_app/job_gate.h"
+#include "printer_app/job_rules.h"
 #include "printer_app/printer_state.h"
 #include "printer_app/raster_bands.h"
 #include "printer_app/raster_guard.h"
@@ -20,6 +21,8 @@ struct raster_state {
     raster_band band;
     std::string out;
     bool failed = false;
+    int form_sixths = 66;  // the loaded medium's forms: every page is one
+    long rows = 0;         // rows of the page so far
 };
 
 raster_state* state_of(pappl_job_t* job)
@@ -86,6 +89,9 @@ bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
         options->header.cupsBytesPerLine = (page.width + 7) / 8;
     start_bands(state->band, x_dpi, y_dpi, static_cast<int>(medium_width), line,
                 static_cast<int>(options->header.cupsBytesPerLine));
+    state->form_sixths = loaded_form(papplJobGetPrinter(job));
+    state->rows = 0;
+    state->out += raster_page_start(state->form_sixths);  // the page's top of form
     return true;
 }
 
@@ -94,6 +100,7 @@ bool raster_write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* de
 {
     raster_state* state = state_of(job);
     add_row(state->band, line, state->out);
+    state->rows++;
     return send(job, device, *state);
 }
 
@@ -101,7 +108,9 @@ bool raster_end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devi
 {
     raster_state* state = state_of(job);
     flush_band(state->band, state->out);
-    state->out += '\f';  // on to the next page's top
+    // Every band, a part one too, feeds 24/216 inch.
+    long bands = (state->rows + band_rows(state->band) - 1) / band_rows(state->band);
+    state->out += raster_page_end(bands * 24, state->form_sixths);  // on to the next form's top
     return send(job, device, *state);
 }
 
@@ -110,7 +119,7 @@ bool raster_end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devic
     raster_state* state = state_of(job);
     if (state == nullptr)
         return false;
-    state->out += "\n\033@";  // the page end of every printout: LF, ESC @
+    state->out += "\033@";  // ESC @, at the top of the form after the last page
     bool sent = send(job, device, *state) && document_read(job);
     papplDeviceFlush(device);
     papplJobSetData(job, nullptr);

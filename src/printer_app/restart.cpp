@@ -18,6 +18,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -34,9 +35,13 @@ std::set<std::pair<int, int>> interrupted;  // (printer, job) to end
 std::set<int> reset_owed;                   // printers
 std::string marks;                          // the folder of the marks
 
+// The most data bytes of one bit image that a driver sends: a line of 13.6
+// inches at 240 dots per inch, three bytes a column (24 pins).
+constexpr size_t longest_bit_image = 3 * 3264;
+
 constexpr const char* interrupted_message =
-    "The server stopped while this job was printing: the job was not finished, and the printer is reset before the "
-    "next job.";
+    "The server stopped while this job was printing: the job was not finished, and the printer is reset to a top "
+    "of form before the next job.";
 
 std::string mark_of(int printer)
 {
@@ -129,10 +134,13 @@ bool ends_interrupted_job(pappl_job_t* job, pappl_device_t* device)
         std::fclose(mark);
     }
     if (owed) {
-        // The page end of every printout: the line the head was on is fed
-        // out, and ESC @ ends whatever command the cut printout left open.
-        static constexpr unsigned char page_end[] = {10, 27, '@'};
-        papplDeviceWrite(device, page_end, sizeof page_end);
+        // The cut printout may have left a bit image open, which would take
+        // what follows as its dots: zeros close it (blank columns; alone
+        // they are ignored), then the page end on forms, FF and ESC @, brings
+        // the paper to a top of form and the printer to its own settings.
+        std::string reset(longest_bit_image, '\0');
+        reset += "\r\f\033@";
+        papplDeviceWrite(device, reset.data(), reset.size());
         papplDeviceFlush(device);
     }
     if (ends) {

@@ -1,7 +1,7 @@
 // After the server was killed (or crashed) mid-job: the job that was
 // printing is ended with its reason when the server starts again, and its
-// printer, which took part of a printout, is reset (the page end) before
-// the next job's first byte.
+// printer, which took part of a printout, is reset (any open bit image
+// closed, then the page end on forms) before the next job's first byte.
 #pragma once
 
 #include <pappl/pappl.h>

@@ -20,9 +20,12 @@ import zlib
 
 import app_test
 import harness
-from app_test import PAGE_END, box_rows, png_picture
+from app_test import FORM_END, box_rows, png_picture
 
 WITHIN = 10  # seconds: a bad document ends its job well within this
+# What a printer gets after a printout cut by a kill: zeros that close the
+# longest bit image a driver sends, then CR and the page end on forms.
+RESET = b"\0" * (3 * 3264) + b"\r" + FORM_END
 
 
 def chunk(kind, data):
@@ -194,7 +197,7 @@ class DamagedPictures(FaultCase):
                     self.assertIn("JPEG", self.ends_aborted(self.wide, job))
         path = self.fixture("good.jpg", good)
         got = self.print_and_take(self.wide, self.wide_device, path, "image/jpeg")
-        self.assertTrue(got.startswith(b"\x1b@") and got.endswith(PAGE_END))
+        self.assertTrue(got.startswith(b"\x1b@") and got.endswith(b"\x1b@"))
         self.assertIn(b"\r\x1bL", got)
         self.next_job_prints()
 
@@ -205,13 +208,13 @@ class DamagedPictures(FaultCase):
             with self.subTest(dpi=(x_dpi, y_dpi)):
                 path = self.fixture("phys.png", png_with_phys(200, 120, x_dpi, y_dpi))
                 got = self.print_and_take(self.wide, self.wide_device, path, "image/png")
-                self.assertTrue(got.startswith(b"\x1b@") and got.endswith(PAGE_END))
+                self.assertTrue(got.startswith(b"\x1b@") and got.endswith(b"\x1b@"))
                 self.assertIn(b"\r\x1bL", got)
         self.next_job_prints()
 
     def test_cancel_of_a_picture_job_ends_it(self):
         # Waiting, and while it prints on a printer that takes its bytes
-        # slowly: the job ends canceled, the second with the page end.
+        # slowly: the job ends canceled, the second at a top of form.
         self.server.pause(self.wide)
         path = self.fixture("big.png", png_picture(1600, 1600))
         job = self.server.print_job(self.wide, path, "image/png")
@@ -245,7 +248,9 @@ class DamagedPictures(FaultCase):
         while last != len(got):  # until the device has taken the rest
             last = len(got)
             time.sleep(0.5)
-        self.assertTrue(bytes(got).endswith(PAGE_END))
+        # Ended at a top of form, with ESC @.
+        sets, end, form = app_test.paper_of(bytes(got))
+        self.assertTrue(got.endswith(b"\x1b@") and sets and end % form == 0, bytes(got[-40:]))
         done.set()
 
 
@@ -370,8 +375,9 @@ class RefusedRequests(FaultCase):
 
 class KilledMidJob(unittest.TestCase):
     """A server killed (kill -9) while a job prints: after the restart that
-    job ends aborted with its reason, the printer gets the page end, and the
-    next job prints whole after it. PAPPL saves its jobs only when a setting
+    job ends aborted with its reason, the printer is reset (the cut bit
+    image closed, the page end on forms), and the next job prints whole
+    after it. PAPPL saves its jobs only when a setting
     changes or a job ends: the job is either in its saved state as
     processing, or not at all."""
 
@@ -432,8 +438,8 @@ class KilledMidJob(unittest.TestCase):
         self.assertEqual(server.wait_job(uri, after)[0], "completed", server.log_text())
         with open(device, "rb") as f:
             printed = f.read()
-        self.assertEqual(printed, PAGE_END + harness.tessaro_stream(app_test.TESSARO, short,
-                                                                    ["--utf8", "--pages=all"], server.folder))
+        self.assertEqual(printed, RESET + harness.tessaro_stream(app_test.TESSARO, short, ["--utf8", "--pages=all"],
+                                                                 server.folder))
         server.stop()
 
 
