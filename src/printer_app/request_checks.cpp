@@ -140,9 +140,13 @@ extern "C" void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* j
     const char* said = ippGetString(ippFindAttribute(papplClientGetResponse(client), "status-message", IPP_TAG_TEXT), 0,
                                     nullptr);
     std::string why = said != nullptr ? said : "";
-    if (why.rfind("Unable to write print file: ", 0) == 0 || why.rfind("Unable to create print file: ", 0) == 0)
-        why = "The server could not keep the document: " + why.substr(why.find(": ") + 2) + ".";
-    else if (why.rfind("Unable to read print file", 0) == 0)
+    if (why.rfind("Unable to write print file: ", 0) == 0 || why.rfind("Unable to create print file: ", 0) == 0) {
+        // A write cut short, as a full file system makes it, leaves no error
+        // of its own: PAPPL then says "Success".
+        std::string error = why.substr(why.find(": ") + 2);
+        why = "The server could not keep the document in its spool: " +
+              (error == "Success" ? std::string("the spool is full") : error) + ".";
+    } else if (why.rfind("Unable to read print file", 0) == 0)
         why = "The document did not arrive whole: the client stopped sending it.";
     else
         return;

@@ -136,6 +136,38 @@ def bit_image_widths(stream, command=b"\x1bL"):
             for n1, n2 in [(n1[0], n2[0])]]
 
 
+def read_slowly(fifo, chunk, got, stop):
+    """A printer that takes its bytes slowly: a thread that reads `fifo`
+    `chunk` bytes at a time, 20 ms apart, into `got`, until the writer
+    closes it or `stop` is set. Started, and returned."""
+    def read():
+        with open(fifo, "rb", buffering=0) as f:
+            while not stop.is_set():
+                data = f.read(chunk)
+                if not data:
+                    return
+                got.extend(data)
+                time.sleep(0.02)
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    return reader
+
+
+def short_job_prints(test, server, uri, device, before=b""):
+    """A short text job on a server of the test's own prints as tessaro
+    prints it, after `before` on the device (which held nothing else); its
+    job id."""
+    short = os.path.join(server.folder, "short.txt")
+    with open(short, "wb") as f:
+        f.write(box_rows(5))
+    job = server.print_job(uri, short, "text/plain")
+    test.assertEqual(server.wait_job(uri, job)[0], "completed", server.log_text())
+    with open(device, "rb") as f:
+        test.assertEqual(f.read(), before + harness.tessaro_stream(app_test.TESSARO, short, ["--utf8", "--pages=all"],
+                                                                   server.folder))
+    return job
+
+
 def rss_kib(pid):
     with open("/proc/%d/status" % pid) as f:
         return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
@@ -228,17 +260,7 @@ class DamagedPictures(FaultCase):
         uri = self.server.add_printer("slow", fifo)
         got = bytearray()
         done = threading.Event()
-
-        def read_slowly():
-            with open(fifo, "rb", buffering=0) as f:
-                while not done.is_set():
-                    data = f.read(1024)
-                    if not data:
-                        return
-                    got.extend(data)
-                    time.sleep(0.02)
-        reader = threading.Thread(target=read_slowly, daemon=True)
-        reader.start()
+        read_slowly(fifo, 1024, got, done)
         self.addCleanup(done.set)
         job = self.server.print_job(uri, path, "image/png", ["enum print-quality 5"])
         self.assertTrue(harness.wait_until(lambda: len(got) > 10000))
@@ -394,17 +416,7 @@ class KilledMidJob(unittest.TestCase):
         uri = server.add_printer("killed", device)
         got = bytearray()
         reading = threading.Event()
-
-        def read_slowly():
-            with open(device, "rb", buffering=0) as fifo:
-                while not reading.is_set():
-                    data = fifo.read(512)
-                    if not data:
-                        return
-                    got.extend(data)
-                    time.sleep(0.02)
-        reader = threading.Thread(target=read_slowly, daemon=True)
-        reader.start()
+        reader = read_slowly(device, 512, got, reading)
         long_text = os.path.join(server.folder, "long.txt")
         with open(long_text, "wb") as f:
             f.write(box_rows(400))
@@ -430,16 +442,7 @@ class KilledMidJob(unittest.TestCase):
         state, reasons, message = server.wait_job(uri, job)
         self.assertEqual(state, "aborted", server.log_text())
         self.assertIn("server stopped", message)
-        short = os.path.join(server.folder, "short.txt")
-        with open(short, "wb") as f:
-            f.write(box_rows(5))
-        after = server.print_job(uri, short, "text/plain")
-        self.assertNotEqual(after, job)
-        self.assertEqual(server.wait_job(uri, after)[0], "completed", server.log_text())
-        with open(device, "rb") as f:
-            printed = f.read()
-        self.assertEqual(printed, RESET + harness.tessaro_stream(app_test.TESSARO, short, ["--utf8", "--pages=all"],
-                                                                 server.folder))
+        self.assertNotEqual(short_job_prints(self, server, uri, device, RESET), job)
         server.stop()
 
 
@@ -476,15 +479,9 @@ class FullSpool(unittest.TestCase):
             job = int(named.group(1))
         state, reasons, message = server.wait_job(uri, job)
         self.assertEqual(state, "aborted", server.log_text())
-        self.assertIn("No space left on device", message)
-        short = os.path.join(server.folder, "short.txt")
-        with open(short, "wb") as f:
-            f.write(box_rows(5))
-        after = server.print_job(uri, short, "text/plain")
-        self.assertEqual(server.wait_job(uri, after)[0], "completed", server.log_text())
-        with open(device, "rb") as f:
-            self.assertEqual(f.read(), harness.tessaro_stream(app_test.TESSARO, short, ["--utf8", "--pages=all"],
-                                                              server.folder))
+        # ENOSPC, or a write cut short that PAPPL reports with no error.
+        self.assertRegex(message, "spool: (No space left on device|the spool is full)")
+        short_job_prints(self, server, uri, device)
 
 
 HEAD = harness.HEAD
