@@ -4,13 +4,16 @@
 # the tessaro-view picture of its printout, at every size, next to a2ps and
 # Ghostscript's epson driver printing the same page at its default density and
 # at 60 x 72 dpi, and its 24-pin lq850 driver (drawn by tessaro-view --pins=24);
-# with a tessaro that takes them, also at --quality=high and at --pins=24. The picture is 240 dpi, softened by a Gaussian blur of 1.5 px
-# (as ink spreads on paper) before tesseract --psm 6 reads it; sideways
+# with a tessaro that takes them, also at --quality=high and at --pins=24.
+# The picture is 240 dpi, softened by a Gaussian blur of 1.5 px (as ink
+# spreads on paper) before tesseract --psm 6 reads it; sideways
 # pictures are turned back first. Upright pages are the first 60 lines of each
 # file, sideways pages the first 24; size 4 leaves out 3 page columns at each
 # side, so its words are counted in the 74 columns it prints.
 #
 # Usage: bench/text-ocr.sh [-v] [BUILD-DIR] FILE...   (BUILD-DIR default build/default)
+#   TESSARO_OPTIONS="--quality=high" bench/text-ocr.sh ...: tessaro's prints
+#   with these options too (the a2ps rows do not change)
 #   -v: also the figures of every page, in the order: sizes 1, 2, 3, 5 and 4,
 #       then the four a2ps rows of gs epson and the two of gs lq850, then
 #       sizes 1, 2, 3, 5 and 4 at --quality=high and at --pins=24
@@ -54,7 +57,8 @@ read_back() {
 
 tessaro_case() {  # PAGE SIZE [PAGE-AS-PRINTED [TESSARO-OPTION [TESSARO-VIEW-OPTION]]]
   rm -f "$work/s.prn"
-  "$tessaro" "$1" "-$2" --text ${4-} --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
+  # shellcheck disable=SC2086 # the options are words
+  "$tessaro" "$1" "-$2" --text ${TESSARO_OPTIONS-} ${4-} --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
   read_back "${3-$1}" "$work/s.prn" "$([ "$2" -ge 4 ] && echo turn || echo no)" "${5-}"
 }
 

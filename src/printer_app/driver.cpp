@@ -9,6 +9,7 @@
 
 #include "printer_app/job_rules.h"
 #include "printer_app/raster_job.h"
+#include "printer_app/restart.h"
 #include "printer_app/text_job.h"
 
 pappl_pr_driver_t tessaro_drivers[2] = {
@@ -95,7 +96,7 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
     if (!narrow && std::strcmp(driver_name, "tessaro_escp_13") != 0)
         return false;
 
-    data->printfile_cb = print_printer_stream;
+    data->printfile_cb = print_file_after_restart;
     data->rstartjob_cb = raster_start_job;
     data->rstartpage_cb = raster_start_page;
     data->rwriteline_cb = raster_write_line;

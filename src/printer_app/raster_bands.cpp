@@ -57,9 +57,13 @@ void start_bands(raster_band& band, int x_dpi, int y_dpi, int width, int max_wid
 {
     band.x_dpi = x_dpi;
     band.y_dpi = y_dpi;
-    band.width = std::min(width, max_width);
-    band.bytes_per_line = bytes_per_line;
-    band.rows.assign(static_cast<size_t>(band_rows(band)) * static_cast<size_t>(bytes_per_line), 0);
+    // The rows PAPPL hands over hold `bytes_per_line` bytes: no dot is read
+    // past them, whatever width the page claims.
+    band.bytes_per_line = std::max(bytes_per_line, 0);
+    long long dots = std::min({static_cast<long long>(width), static_cast<long long>(max_width),
+                               static_cast<long long>(band.bytes_per_line) * 8});
+    band.width = static_cast<int>(std::max(dots, 0LL));
+    band.rows.assign(static_cast<size_t>(band_rows(band)) * static_cast<size_t>(band.bytes_per_line), 0);
     band.rows_held = 0;
 }
 

@@ -28,7 +28,8 @@ struct raster_band {
 int band_rows(const raster_band& band);
 
 // Starts the band buffer for a page of `width` dots (clipped to
-// `max_width`) whose rows carry `bytes_per_line` bytes.
+// `max_width` and to the dots that `bytes_per_line` bytes hold) whose rows
+// carry `bytes_per_line` bytes.
 void start_bands(raster_band& band, int x_dpi, int y_dpi, int width, int max_width, int bytes_per_line);
 
 // Adds a row; when the band is full its bytes are appended to `out`.
