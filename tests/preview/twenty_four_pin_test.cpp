@@ -569,6 +569,49 @@ TEST(twenty_four_pin_view, draws_the_decoders_dots)
     EXPECT_FALSE(read_file(folder + "/nine.png") == read_file(folder + "/decoded.png"));
 }
 
+// ---- This tool's 24-pin prints ----------------------------------------------
+
+// Every size of this tool's 24-pin print, with and without double strike,
+// on either carriage, with the words of --text: the model takes it whole,
+// and its dots are the decoder's, dot for dot.
+TEST(twenty_four_pin_prints, every_size_is_the_decoders_paper)
+{
+    // Ten rows of every box, shade and block character and of letters.
+    std::string full;
+    for (int i = 0; i < 800; i++)
+        full.push_back(static_cast<char>(i % 3 == 0 ? 'A' + i % 26 : 176 + (i * 7 + i / 80) % 48));
+    std::string page(page_block_size, ' ');
+    lay_out_page(full.c_str(), page.data());
+    page[page_limit] = 0;
+    extension.pins = 24;
+    extension.text = true;
+    for (bool narrow : {false, true})
+        for (int size = 1; size <= 5; size++)
+            for (int double_strike = 0; double_strike <= 1; double_strike++) {
+                SCOPED_TRACE("size " + std::to_string(size) + (double_strike ? " -d" : "") +
+                             (narrow ? " --carriage=8" : ""));
+                extension.narrow_carriage = narrow;
+                global.selection = static_cast<int16_t>(size);
+                global.double_strike = static_cast<int16_t>(double_strike);
+                reset_port();
+                print_at_size(page.data(), size, double_strike, 0);
+                model_limits limits = limits_for(twenty_four_pin_head);
+                if (narrow)
+                    limits.carriage = 8 * units_across_per_inch;
+                printout paper = interpret_stream(captured(), limits);
+                EXPECT_TRUE(paper.reports.empty()) << paper.reports[0].what;
+                EXPECT_EQ(paper.dots_past_margin, 0u);
+                EXPECT_FALSE(paper.dots.empty());
+                paper_dots want = decode_24(captured());
+                paper_dots got = model_dots(paper);
+                EXPECT_TRUE(want == got) << differences(want, got);
+            }
+    extension.pins = 0;
+    extension.text = false;
+    extension.narrow_carriage = false;
+    global.double_strike = 0;
+}
+
 // ---- This tool's 9-pin pages on a 24-pin printer ----------------------------
 
 // A 24-pin printer reads ESC A 8 as 8/60 inch and fires ESC K's 8 pins 1/60
