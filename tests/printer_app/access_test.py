@@ -123,9 +123,12 @@ def request(operation, user, lines="", expect="successful-ok", display=()):
             "STATUS %s\n" % expect + "".join("DISPLAY %s\n" % d for d in display) + "}\n")
 
 
-class RemoteAccess(unittest.TestCase):
-    """The server as it is installed (the PAM login on, no auth option),
-    listening on the address the other machine reaches."""
+class OnTheNetwork(unittest.TestCase):
+    """A server listening on the address the other machine reaches, with a
+    printer on a file."""
+
+    extra = []
+    authenticate = True
 
     @classmethod
     def setUpClass(cls):
@@ -139,8 +142,8 @@ class RemoteAccess(unittest.TestCase):
         if why:
             raise unittest.SkipTest(why)
         cls.addClassCleanup(cls.users.remove)
-        cls.server = harness.Server(APP, extra=["admin-group=" + cls.users.group], authenticate=True,
-                                    listen=cls.net.host).start()
+        cls.server = harness.Server(APP, extra=["admin-group=" + cls.users.group] + cls.extra,
+                                    authenticate=cls.authenticate, listen=cls.net.host).start()
         cls.addClassCleanup(cls.server.stop)
         cls.folder = cls.server.folder
         os.chmod(cls.folder, 0o755)  # the other machine's cupsd runs its backend as lp
@@ -184,6 +187,27 @@ class RemoteAccess(unittest.TestCase):
                                       "ATTR keyword requested-attributes %s\n" % name, display=[name]))
         m = re.search(r"%s \([^)]*\) = (.*)" % re.escape(name), out)
         return m.group(1).strip() if m else None
+
+    def remote_post(self, url, login, body):
+        """A form posted from the other machine: the HTTP status it got."""
+        script = ("import base64, ssl, sys, urllib.error, urllib.request\n"
+                  "url, login, body = sys.argv[1:4]\n"
+                  "r = urllib.request.Request(url, data=body.encode(), method='POST')\n"
+                  "r.add_header('Content-Type', 'application/x-www-form-urlencoded')\n"
+                  "if login: r.add_header('Authorization', 'Basic ' + base64.b64encode(login.encode()).decode())\n"
+                  "c = ssl._create_unverified_context()\n"
+                  "class Stay(urllib.request.HTTPRedirectHandler):\n"
+                  "    def redirect_request(self, *a): return None\n"
+                  "o = urllib.request.build_opener(Stay, urllib.request.HTTPSHandler(context=c))\n"
+                  "try: print(o.open(r, timeout=20).status)\n"
+                  "except urllib.error.HTTPError as e: print(e.code)\n")
+        out = subprocess.run(self.net.inside([sys.executable, "-c", script, url, "%s:%s" % login if login else "",
+                                              body]), capture_output=True, text=True, timeout=harness.TIMEOUT)
+        return int(out.stdout.strip()) if out.stdout.strip().isdigit() else out.stdout + out.stderr
+
+
+class RemoteAccess(OnTheNetwork):
+    """The server as it is installed: the PAM login on, no auth option."""
 
     def test_anyone_prints_over_ipp_and_ipps(self):
         text = self.fixture("anyone.txt", app_test.box_rows(12))
@@ -328,23 +352,6 @@ class RemoteAccess(unittest.TestCase):
                     self.assertNotEqual(status, 200)
                     self.assertEqual(self.printer_value("tessaro-size-default"), before)
 
-    def remote_post(self, url, login, body):
-        """A form posted from the other machine: the HTTP status it got."""
-        script = ("import base64, ssl, sys, urllib.error, urllib.request\n"
-                  "url, login, body = sys.argv[1:4]\n"
-                  "r = urllib.request.Request(url, data=body.encode(), method='POST')\n"
-                  "r.add_header('Content-Type', 'application/x-www-form-urlencoded')\n"
-                  "if login: r.add_header('Authorization', 'Basic ' + base64.b64encode(login.encode()).decode())\n"
-                  "c = ssl._create_unverified_context()\n"
-                  "class Stay(urllib.request.HTTPRedirectHandler):\n"
-                  "    def redirect_request(self, *a): return None\n"
-                  "o = urllib.request.build_opener(Stay, urllib.request.HTTPSHandler(context=c))\n"
-                  "try: print(o.open(r, timeout=20).status)\n"
-                  "except urllib.error.HTTPError as e: print(e.code)\n")
-        out = subprocess.run(self.net.inside([sys.executable, "-c", script, url, "%s:%s" % login if login else "",
-                                              body]), capture_output=True, text=True, timeout=harness.TIMEOUT)
-        return int(out.stdout.strip()) if out.stdout.strip().isdigit() else out.stdout + out.stderr
-
     def test_the_browser_logs_in_and_changes_a_default(self):
         import browser
         if browser.find_chromium() is None:
@@ -373,6 +380,34 @@ class RemoteAccess(unittest.TestCase):
         self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.device) >= len(want)))
         time.sleep(0.3)
         self.assertEqual(self.take(), want)
+
+
+class RemoteWithoutLogins(OnTheNetwork):
+    """-o auth-service=none: the network still prints, and changes nothing."""
+
+    extra = ["auth-service=none"]
+    authenticate = True  # the option comes from `extra`
+
+    def test_the_network_prints_and_changes_nothing(self):
+        text = self.fixture("open.txt", app_test.box_rows(5))
+        out, passed = self.remote_ipp(self.uri(), request("Print-Job", "alice", "ATTR mimeMediaType document-format "
+                                                          "text/plain\nFILE $filename\n"), text)
+        self.assertTrue(passed, out)
+        want = harness.tessaro_stream(TESSARO, text, ["--utf8", "--pages=all"], self.folder)
+        self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.device) >= len(want)))
+        time.sleep(0.3)
+        self.assertEqual(self.take(), want)
+        for scheme in ("ipp", "ipps"):
+            with self.subTest(scheme=scheme):
+                out, passed = self.remote_ipp(self.uri(scheme), request("Pause-Printer", "mallory"))
+                self.assertFalse(passed, out)
+                self.assertEqual(self.printer_value("printer-state"), "idle")
+        size = self.printer_value("tessaro-size-default")
+        page = "%s:%d/wide/printing" % (self.net.host, self.server.port)
+        for scheme in ("http", "https"):
+            with self.subTest(scheme=scheme):
+                self.assertNotEqual(self.remote_post(scheme + "://" + page, None, "tessaro-size=1"), 200)
+                self.assertEqual(self.printer_value("tessaro-size-default"), size)
 
 
 class NoServer(unittest.TestCase):
