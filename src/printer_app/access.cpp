@@ -38,11 +38,11 @@
 #include <grp.h>
 #include <pwd.h>
 #include <security/pam_appl.h>
-#include <vector>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" http_status_t _papplClientIsAuthorizedForGroup(pappl_client_t* client, bool allow_remote, const char* group,
                                                           gid_t groupid);

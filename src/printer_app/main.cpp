@@ -72,6 +72,12 @@ bool serving = false;  // the server sub-command, not one that only reads the dr
 
 pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 {
+    // PAPPL's main loop starts a server of its own for a sub-command that
+    // found none, which would outlive it: say so and end instead.
+    if (cupsGetOption("private-server", num_options, options) != nullptr) {
+        std::fprintf(stderr, "%s: no server is running: start one with \"%s server\"\n", app_name, app_name);
+        return nullptr;
+    }
     std::string folder = state_folder();
     mkdir(folder.c_str(), 0700);
     state_file = folder + "/tessaro-printer-app.state";
@@ -79,12 +85,6 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     spool_folder = spool != nullptr ? spool : folder + "/spool";
     mkdir(spool_folder.c_str(), 0700);
 
-    // PAPPL's main loop starts a server of its own for a sub-command that
-    // found none, which would outlive it: say so and end instead.
-    if (cupsGetOption("private-server", num_options, options) != nullptr) {
-        std::fprintf(stderr, "%s: no server is running: start one with \"%s server\"\n", app_name, app_name);
-        return nullptr;
-    }
     const char* port_text = cupsGetOption("server-port", num_options, options);
     int port = port_text != nullptr ? std::atoi(port_text) : 8631;
     // A user of the admin group logs in (PAM) to change the server; "none"
