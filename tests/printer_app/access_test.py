@@ -118,6 +118,30 @@ ATTR name requesting-user-name %(user)s
 """
 
 
+def pwg_page(width=1020, height=792, dpi=(120, 72), black_rows=10):
+    """A PWG raster document as an IPP Everywhere client sends it: one
+    letter page, 1-bit black (CUPS_CSPACE_K), a black bar on top."""
+    import struct
+    per_line = (width + 7) // 8
+    header = bytearray(1796)
+    struct.pack_into(">II", header, 276, *dpi)                   # HWResolution
+    struct.pack_into(">II", header, 352, 612, 792)               # PageSize, points
+    struct.pack_into(">IIIIIIII", header, 372, width, height, 0, 1, 1, per_line, 0, 3)
+    struct.pack_into(">I", header, 420, 1)                       # cupsNumColors
+    struct.pack_into(">I", header, 452, 1)                       # TotalPageCount
+    header[1732:1732 + 18] = b"na_letter_8.5x11in"
+
+    def lines(count, data):  # one line repeated `count` times, in groups of at most 256
+        out = b""
+        while count > 0:
+            n = min(count, 256)
+            out += bytes([n - 1]) + data
+            count -= n
+        return out
+    black = b"".join(bytes([min(left, 128) - 1, 0xFF]) for left in range(per_line, 0, -128))
+    return b"RaS2" + bytes(header) + lines(black_rows, black) + lines(height - black_rows, b"\x80")
+
+
 def request(operation, user, lines="", expect="successful-ok", display=()):
     return ("{\nOPERATION %s\nGROUP operation-attributes-tag\n" % operation + HEAD % {"user": user} + lines +
             "STATUS %s\n" % expect + "".join("DISPLAY %s\n" % d for d in display) + "}\n")
@@ -213,8 +237,21 @@ class RemoteAccess(OnTheNetwork):
         text = self.fixture("anyone.txt", app_test.box_rows(12))
         want = harness.tessaro_stream(TESSARO, text, ["--utf8", "--pages=all"], self.folder)
         document = "ATTR mimeMediaType document-format text/plain\n"
+        raster = self.fixture("page.pwg", pwg_page())
         for scheme in ("ipp", "ipps"):
             uri = self.uri(scheme)
+            with self.subTest(scheme=scheme, operation="Print-Job of PWG raster"):
+                out, passed = self.remote_ipp(uri, request("Print-Job", "alice", "ATTR mimeMediaType document-format "
+                                                           "image/pwg-raster\nFILE $filename\n"), raster)
+                self.assertTrue(passed, out)
+
+                def ended():
+                    with open(self.device, "rb") as f:
+                        return f.read().endswith(app_test.PAGE_END)
+                self.assertTrue(harness.wait_until(ended), self.server.log_text())
+                got = self.take()
+                self.assertTrue(got.startswith(b"\x1b@"))
+                self.assertIn(b"\x1bL", got)  # 120 x 72 bit images
             for name, test in (
                     ("Validate-Job", request("Validate-Job", "alice", document)),
                     ("Print-Job", request("Print-Job", "alice", document + "FILE $filename\n")),
