@@ -294,15 +294,17 @@ class RemoteAccess(OnTheNetwork):
         self.assertTrue(raster.startswith(b"\x1b@"))
         self.assertIn(b"\x1bL", raster)
 
-    def logins(self):
-        """Each way in but the admin's, then the admin's: (who, login, may)."""
+    def logins(self, every=True):
+        """Each way in but the admin's, then the admin's: (who, login, may).
+        Not `every`: no login, a wrong password, the admin's (each refused
+        login costs PAM's delay)."""
         admin, other = self.users.admin, self.users.other
-        return [("no login", None, False),
-                ("a wrong password", (admin, secrets.token_urlsafe(9)), False),
-                ("another wrong password", (admin, secrets.token_hex(1)), False),
-                ("an empty password", (admin, ""), False),
-                ("a user not in the admin group", (other, self.users.password[other]), False),
-                ("the admin", (admin, self.users.password[admin]), True)]
+        wrong = [("a wrong password", (admin, secrets.token_urlsafe(9)), False)]
+        if every:
+            wrong += [("another wrong password", (admin, secrets.token_hex(1)), False),
+                      ("an empty password", (admin, ""), False),
+                      ("a user not in the admin group", (other, self.users.password[other]), False)]
+        return [("no login", None, False)] + wrong + [("the admin", (admin, self.users.password[admin]), True)]
 
     def test_changes_need_an_admin_login(self):
         # Each change goes from what is there to something else: a refused
@@ -315,10 +317,17 @@ class RemoteAccess(OnTheNetwork):
         def pause_or_resume(now):
             return ("stopped", request("Pause-Printer", "mallory")) if now == "idle" else \
                 ("idle", request("Resume-Printer", "mallory"))
-        changes = (("tessaro-size-default", set_size), ("printer-state", pause_or_resume))
-        for attribute, change in changes:
-            for scheme in ("ipp", "ipps"):
-                for who, login, may in self.logins():
+        # PAPPL counts these two as printing: without the login rules of
+        # this server anyone would stop the printer taking jobs.
+        def disable_or_enable(now):
+            return ("false", request("Disable-Printer", "mallory")) if now == "true" else \
+                ("true", request("Enable-Printer", "mallory"))
+        changes = (("tessaro-size-default", set_size, ("ipp", "ipps"), True),
+                   ("printer-state", pause_or_resume, ("ipp", "ipps"), False),
+                   ("printer-is-accepting-jobs", disable_or_enable, ("ipps",), False))
+        for attribute, change, schemes, every in changes:
+            for scheme in schemes:
+                for who, login, may in self.logins(every):
                     with self.subTest(attribute=attribute, scheme=scheme, login=who):
                         now = self.printer_value(attribute)
                         wanted, test = change(now)
@@ -326,6 +335,9 @@ class RemoteAccess(OnTheNetwork):
                         self.assertEqual(passed, may, out)
                         self.assertEqual(self.printer_value(attribute), wanted if may else now, out)
         self.assertEqual(self.printer_value("printer-state"), "idle")
+        admin = (self.users.admin, self.users.password[self.users.admin])
+        self.remote_ipp(self.uri("ipps", admin), request("Enable-Printer", "admin"))
+        self.assertEqual(self.printer_value("printer-is-accepting-jobs"), "true")
 
     def test_another_clients_job(self):
         self.server.command("pause", "-d", "wide")
@@ -369,7 +381,7 @@ class RemoteAccess(OnTheNetwork):
         text = self.fixture("long.txt", app_test.box_rows(400))
         job = self.server.print_job(self.local_uri("slow"), text, "text/plain")
         self.assertTrue(harness.wait_until(lambda: self.server.job(self.local_uri("slow"), job)[0] == "processing"))
-        for who, login, may in self.logins():
+        for who, login, may in self.logins(every=False):
             with self.subTest(login=who):
                 out, passed = self.remote_ipp(self.uri("ipp", login, "slow"), request("Cancel-Current-Job", "tester"))
                 self.assertEqual(passed, may, out)
@@ -434,11 +446,17 @@ class RemoteWithoutLogins(OnTheNetwork):
         self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.device) >= len(want)))
         time.sleep(0.3)
         self.assertEqual(self.take(), want)
-        for scheme in ("ipp", "ipps"):
-            with self.subTest(scheme=scheme):
-                out, passed = self.remote_ipp(self.uri(scheme), request("Pause-Printer", "mallory"))
-                self.assertFalse(passed, out)
-                self.assertEqual(self.printer_value("printer-state"), "idle")
+        # Disable-Printer is one that PAPPL counts as printing.
+        for operation, attribute, value in (("Pause-Printer", "printer-state", "idle"),
+                                            ("Disable-Printer", "printer-is-accepting-jobs", "true")):
+            for scheme in ("ipp", "ipps"):
+                with self.subTest(operation=operation, scheme=scheme):
+                    out, passed = self.remote_ipp(self.uri(scheme), request(operation, "mallory"))
+                    self.assertFalse(passed, out)
+                    self.assertEqual(self.printer_value(attribute), value)
+        admin = (self.users.admin, self.users.password[self.users.admin])
+        self.remote_ipp(self.uri("ipps", admin), request("Enable-Printer", "admin"))
+        self.assertEqual(self.printer_value("printer-is-accepting-jobs"), "true")
         size = self.printer_value("tessaro-size-default")
         page = "%s:%d/wide/printing" % (self.net.host, self.server.port)
         for scheme in ("http", "https"):
