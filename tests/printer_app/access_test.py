@@ -202,6 +202,15 @@ class OnTheNetwork(unittest.TestCase):
         open(self.device, "wb").close()
         return data
 
+    def ended_at_a_top_of_form(self):
+        """A raster job is whole on the device: it ends at the top of a form."""
+        with open(self.device, "rb") as f:
+            data = f.read()
+        if len(data) < 100 or not data.endswith(b"\x1b@"):
+            return False
+        sets, end, form = app_test.paper_of(data)
+        return len(sets) > 0 and end % form == 0
+
     def local_uri(self, printer="wide"):
         return "ipp://%s:%d/ipp/print/%s" % (self.net.host, self.server.port, printer)
 
@@ -245,10 +254,7 @@ class RemoteAccess(OnTheNetwork):
                                                            "image/pwg-raster\nFILE $filename\n"), raster)
                 self.assertTrue(passed, out)
 
-                def ended():
-                    with open(self.device, "rb") as f:
-                        return f.read().endswith(app_test.PAGE_END)
-                self.assertTrue(harness.wait_until(ended), self.server.log_text())
+                self.assertTrue(harness.wait_until(self.ended_at_a_top_of_form), self.server.log_text())
                 got = self.take()
                 self.assertTrue(got.startswith(b"\x1b@"))
                 self.assertIn(b"\x1bL", got)  # 120 x 72 bit images
@@ -278,18 +284,15 @@ class RemoteAccess(OnTheNetwork):
         cups.start()
         cups.run("lpadmin", "-p", "q", "-E", "-v", self.local_uri(), "-m", "everywhere")
         text = self.fixture("cups.txt", app_test.cp437_rows(20))
-        want = harness.tessaro_stream(TESSARO, text, [], self.folder)
+        want = harness.tessaro_stream(TESSARO, text, ["--pages=all"], self.folder)  # on the printer's forms
         cups.run("lp", "-d", "q", "-o", "raw", text)
         self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.device) >= len(want), within=60),
                         cups.log() + self.server.log_text())
         time.sleep(0.5)
         self.assertEqual(self.take(), want)
         cups.run("lp", "-d", "q", text)
-
-        def ended():
-            with open(self.device, "rb") as f:
-                return f.read().endswith(app_test.PAGE_END)
-        self.assertTrue(harness.wait_until(ended, within=120), cups.log() + self.server.log_text())
+        self.assertTrue(harness.wait_until(self.ended_at_a_top_of_form, within=120),
+                        cups.log() + self.server.log_text())
         raster = self.take()
         self.assertTrue(raster.startswith(b"\x1b@"))
         self.assertIn(b"\x1bL", raster)
