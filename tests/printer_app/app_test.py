@@ -82,9 +82,11 @@ def ansi_art():
 class AppCase(unittest.TestCase):
     """One server per test case class, a printer of each carriage."""
 
+    authenticate = False  # True: the logins on, as the server is installed
+
     @classmethod
     def setUpClass(cls):
-        cls.server = harness.Server(APP).start()
+        cls.server = harness.Server(APP, authenticate=cls.authenticate).start()
         # Stopped even when the rest of the set-up fails, which skips
         # tearDownClass: no server outlives its tests.
         cls.addClassCleanup(cls.server.stop)
