@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "ieee1284/printer_status.h"
 #include "text/utf8_input.h"
 
 std::vector<std::string> run_arguments(const char* file, const job_settings& s)
@@ -64,14 +65,5 @@ document_kind kind_of_document(const unsigned char* bytes, size_t n, bool comple
 
 bool device_id_says_escp(const char* device_id)
 {
-    if (device_id == nullptr)
-        return false;
-    const char* cmd = std::strstr(device_id, "CMD:");
-    if (cmd == nullptr)
-        cmd = std::strstr(device_id, "COMMAND SET:");
-    if (cmd == nullptr)
-        return false;
-    const char* end = std::strchr(cmd, ';');
-    std::string set(cmd, end != nullptr ? end : cmd + std::strlen(cmd));
-    return set.find("ESC/P") != std::string::npos || set.find("ESCP") != std::string::npos;
+    return device_id != nullptr && escp_pins_from_id(device_id, std::strlen(device_id)) != 0;
 }

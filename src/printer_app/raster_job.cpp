@@ -53,14 +53,11 @@ bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
 {
     raster_state* state = state_of(job);
     const auto& h = options->header;
-    int x_dpi = static_cast<int>(h.HWResolution[0]);
-    int y_dpi = static_cast<int>(h.HWResolution[1]);
-    if (x_dpi != 60 && x_dpi != 120 && x_dpi != 240)
-        x_dpi = 120;
-    y_dpi = y_dpi == 216 ? 216 : 72;
-    // The line's width in dots at this density: 8 or 13.6 inches.
-    int line = driver_is_narrow(papplJobGetPrinter(job)) ? 8 * x_dpi : 136 * x_dpi / 10;
-    start_bands(state->band, x_dpi, y_dpi, static_cast<int>(h.cupsWidth), line, static_cast<int>(h.cupsBytesPerLine));
+    pappl_printer_t* printer = papplJobGetPrinter(job);
+    raster_layout l = layout_of(driver_pins(printer), driver_is_narrow(printer), static_cast<int>(h.HWResolution[0]),
+                                static_cast<int>(h.HWResolution[1]), options->media.left_margin);
+    start_bands(state->band, l.x_dpi, l.y_dpi, static_cast<int>(h.cupsWidth), l.line,
+                static_cast<int>(h.cupsBytesPerLine), l.first_column);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Raster pages (PWG and Apple raster, JPEG and PNG through PAPPL) printed as
 // bit images at the printer's densities: 60 x 72, 120 x 72 and 240 x 216
-// dots per inch.
+// dots per inch on a 9-pin head, 120, 180 and 360 x 180 on a 24-pin one.
 #pragma once
 
 #include <pappl/pappl.h>

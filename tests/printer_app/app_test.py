@@ -261,13 +261,14 @@ class CupsClient(AppCase):
         return data[-3:]
 
 
-def png_picture(width, height):
-    """A grey PNG with a black frame, made here (8-bit grey, no filter)."""
+def png_picture(width, height, frame=0, inside=160):
+    """A grey PNG with a frame 4 dots wide, made here (8-bit grey, no
+    filter): black around grey 160 unless told."""
     import struct
     import zlib
     rows = b""
     for y in range(height):
-        row = bytes(0 if x < 4 or y < 4 or x >= width - 4 or y >= height - 4 else 160 for x in range(width))
+        row = bytes(frame if x < 4 or y < 4 or x >= width - 4 or y >= height - 4 else inside for x in range(width))
         rows += b"\x00" + row
 
     def chunk(kind, data):
@@ -293,6 +294,35 @@ class RasterJobs(AppCase):
                 self.assertEqual(b"\x1bJ\x01" in got, passes)
                 for other in {b"\x1bK", b"\x1bL", b"\x1bZ"} - {command}:
                     self.assertNotIn(b"\r" + other, got)
+
+    def test_white_prints_nothing_at_every_quality(self):
+        """An 8-bit picture of pure white: PAPPL dithers it with the driver's
+        matrices, whose white prints no dot (its own photo matrix put one in
+        every 16 x 16 dots at high quality)."""
+        white = self.fixture("white.png", png_picture(200, 120, frame=255, inside=255))
+        for quality in ("3", "4", "5"):
+            with self.subTest(quality=quality):
+                got = self.print_and_take(self.narrow, self.narrow_device, white, "image/png",
+                                          ["enum print-quality " + quality])
+                self.assertTrue(got.endswith(PAGE_END))
+                for command in (b"\x1bK", b"\x1bL", b"\x1bZ"):
+                    self.assertNotIn(b"\r" + command, got)
+
+    def test_the_24_pin_driver_prints_24_dot_columns(self):
+        """The 24-pin drivers print at 120, 180 and 360 x 180 (ESC * 33, 39,
+        40, three bytes a column), fed by n/180 inch."""
+        device = os.path.join(self.folder, "lq.prn")
+        lq = self.server.add_printer("lq", device, "tessaro_escp2_8")
+        picture = self.fixture("frame24.png", png_picture(200, 120))
+        for quality, mode in (("3", 33), ("4", 39), ("5", 40)):
+            with self.subTest(quality=quality):
+                got = self.print_and_take(lq, device, picture, "image/png", ["enum print-quality " + quality])
+                self.assertTrue(got.startswith(b"\x1b@"))
+                self.assertTrue(got.endswith(PAGE_END))
+                self.assertIn(b"\r\x1b*" + bytes([mode]), got)
+                self.assertIn(b"\x1bJ\x18", got)
+                for command in (b"\x1bK", b"\x1bL", b"\x1bZ"):
+                    self.assertNotIn(b"\r" + command, got)
 
 
 class CupsServer:

@@ -1,0 +1,62 @@
+#include "printer_app/raster_dither.h"
+
+#include <cstddef>
+
+namespace {
+
+// The order in which an ordered dither fills a 16 x 16 tile, 0 first: each
+// bit of the coordinates, the lowest first, halves the distance between the
+// dots already placed.
+constexpr int spread_order(int x, int y)
+{
+    int v = 0;
+    for (int bit = 0; bit < 4; bit++) {
+        int xb = (x >> bit) & 1;
+        int yb = (y >> bit) & 1;
+        v |= ((xb ^ yb) << (7 - 2 * bit)) | (yb << (6 - 2 * bit));
+    }
+    return v;
+}
+
+// The order in which the clustered screen fills the tile: four 8 x 8 cells,
+// two of them a black dot that grows from its centre up to half cover, the
+// other two then the white dot that shrinks to its centre. Equal distances
+// are taken in the spread order, so both cells of a kind grow together.
+constexpr int cluster_key(int x, int y)
+{
+    int u = 2 * (x % 8) - 7;  // twice the distance from the cell's centre
+    int v = 2 * (y % 8) - 7;
+    int d = u * u + v * v;  // 2 to 98
+    bool black_cell = ((x / 8) + (y / 8)) % 2 == 0;
+    int primary = black_cell ? d : 200 - d;
+    return primary * 256 + spread_order(x, y);
+}
+
+// The threshold of the place filled `rank`-th (0 to 255): at grey g the
+// places of rank below 256 (255 - g) / 255 print, so pure white (255) prints
+// none and pure black (0) every one.
+constexpr uint8_t threshold(int rank)
+{
+    return static_cast<uint8_t>((256 * 255 - 255 * rank - 1) / 256);
+}
+
+template <typename Key>
+constexpr dither_matrix matrix_of(Key key)
+{
+    dither_matrix m{};
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            int rank = 0;
+            for (int y2 = 0; y2 < 16; y2++)
+                for (int x2 = 0; x2 < 16; x2++)
+                    if (key(x2, y2) < key(x, y))
+                        rank++;
+            m[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = threshold(rank);
+        }
+    return m;
+}
+
+}  // namespace
+
+constinit const dither_matrix cluster_dither = matrix_of(cluster_key);
+constinit const dither_matrix spread_dither = matrix_of(spread_order);
