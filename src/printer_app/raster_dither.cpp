@@ -18,17 +18,18 @@ constexpr int spread_order(int x, int y)
     return v;
 }
 
-// The order in which the clustered screen fills the tile: four 8 x 8 cells,
-// two of them a black dot that grows from its centre up to half cover, the
-// other two then the white dot that shrinks to its centre. Equal distances
-// are taken in the spread order, so both cells of a kind grow together.
+// The order in which the clustered screen fills the tile: cells of 4 x 4
+// dots, alternately a black dot that grows from the cell's centre up to half
+// cover and a white dot that then shrinks to its centre (a 45-degree screen
+// of period 4 times the square root of 2). Equal distances are taken in the
+// spread order, so that the dots of one kind grow together.
 constexpr int cluster_key(int x, int y)
 {
-    int u = 2 * (x % 8) - 7;  // twice the distance from the cell's centre
-    int v = 2 * (y % 8) - 7;
-    int d = u * u + v * v;  // 2 to 98
-    bool black_cell = ((x / 8) + (y / 8)) % 2 == 0;
-    int primary = black_cell ? d : 200 - d;
+    int u = 2 * (x % 4) - 3;  // twice the distance from the cell's centre
+    int v = 2 * (y % 4) - 3;
+    int d = u * u + v * v;  // 2 to 18
+    bool black_cell = ((x / 4) + (y / 4)) % 2 == 0;
+    int primary = black_cell ? d : 40 - d;
     return primary * 256 + spread_order(x, y);
 }
 

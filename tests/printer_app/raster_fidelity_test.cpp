@@ -32,7 +32,8 @@ struct grey_page {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> grey;
-    uint8_t at(int x, int y) const
+    bool at(int x, int y) const { return grey_at(x, y) < 128; }  // a dot of it sent 1 bit a dot
+    uint8_t grey_at(int x, int y) const
     {
         return grey[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     }
@@ -251,7 +252,7 @@ std::vector<uint8_t> dithered_row(const grey_page& page, int y, const dither_mat
 {
     std::vector<uint8_t> row(static_cast<size_t>((page.width + 7) / 8), 0);
     for (int x = 0; x < page.width; x++)
-        if (page.at(x, y) <= m[static_cast<size_t>(y & 15)][static_cast<size_t>(x & 15)])
+        if (page.grey_at(x, y) <= m[static_cast<size_t>(y & 15)][static_cast<size_t>(x & 15)])
             row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
     return row;
 }
@@ -261,7 +262,7 @@ std::vector<uint8_t> one_bit_row(const grey_page& page, int y)
 {
     std::vector<uint8_t> row(static_cast<size_t>((page.width + 7) / 8), 0);
     for (int x = 0; x < page.width; x++)
-        if (page.at(x, y) < 128)
+        if (page.at(x, y))
             row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
     return row;
 }
@@ -313,7 +314,7 @@ difference compare_one_bit(const grey_page& page, const paper& p, const raster_l
     for (int y = 0; y < page.height; y++)
         for (int x = 0; x < page.width; x++) {
             bool in_line = x >= l.first_column && x < l.first_column + l.line;
-            bool want = in_line && page.at(x, y) < 128;
+            bool want = in_line && page.at(x, y);
             if (want && !p.at(x, y))
                 d.missing++;
             if (!want && p.at(x, y))
@@ -341,7 +342,7 @@ block_error block_error_of(const grey_page& page, const paper& p, int x0, int y0
             int got = 0;
             for (int y = by; y < by + 16; y++)
                 for (int x = bx; x < bx + 16; x++) {
-                    want += (255 - page.at(x, y)) / 255.0;
+                    want += (255 - page.grey_at(x, y)) / 255.0;
                     int px = x + dx, py = y + dy;
                     if (px >= 0 && py >= 0 && px < p.width && py < p.height && p.at(px, py))
                         got++;
@@ -356,14 +357,16 @@ block_error block_error_of(const grey_page& page, const paper& p, int x0, int y0
     return e;
 }
 
-// The frame's top-left corner on paper: the first row and column with dots.
-void corner_of(const paper& p, int& x, int& y)
+// The frame's top-left corner on paper or on the page: the first row and
+// column with dots.
+template <typename Grid>
+void corner_of(const Grid& g, int& x, int& y)
 {
-    x = p.width;
-    y = p.height;
-    for (int r = 0; r < p.height; r++)
-        for (int c = 0; c < p.width; c++)
-            if (p.at(c, r)) {
+    x = g.width;
+    y = g.height;
+    for (int r = 0; r < g.height; r++)
+        for (int c = 0; c < g.width; c++)
+            if (g.at(c, r)) {
                 x = std::min(x, c);
                 y = std::min(y, r);
             }
@@ -457,7 +460,7 @@ protected:
         int x0 = d.x_dpi, x1 = d.x_dpi * 15 / 2, y0 = d.y_dpi, y1 = d.y_dpi * 10;
         block_error ours = block_error_of(page, p, x0, y0, x1, y1);
         int page_x = 0, page_y = 0;
-        corner_of(p, page_x, page_y);
+        corner_of(page, page_x, page_y);
         for (const char* device : ghostscript_devices(pins, q)) {
             paper theirs = decode(run_gs(ps, device, d.x_dpi, d.y_dpi), pins, d.x_dpi, d.y_dpi, page.width,
                                   page.height);
@@ -548,6 +551,9 @@ TEST(RasterFidelity, EveryDotOfAOnePixelGridPrintsWhereItIs)
                 difference diff = compare_one_bit(page, p, l);
                 SCOPED_TRACE(std::to_string(pins) + " pins, " + (narrow ? "8-inch" : "13.6-inch") + ", " +
                              quality_names[q]);
+                std::printf("[grid] %d pins %-9s %-6s %4dx%-3d %ld dots asked, %ld lost, %ld missing, %ld extra\n",
+                            pins, narrow ? "8-inch" : "13.6-inch", quality_names[q], d.x_dpi, d.y_dpi, p.asked, p.lost,
+                            diff.missing, diff.extra);
                 EXPECT_EQ(l.first_column, d.x_dpi / 4);
                 EXPECT_EQ(p.lost, 0);
                 EXPECT_EQ(p.outside, 0);
