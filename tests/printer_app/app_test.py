@@ -305,8 +305,8 @@ class RasterJobs(AppCase):
                 got = self.print_and_take(self.narrow, self.narrow_device, white, "image/png",
                                           ["enum print-quality " + quality])
                 self.assertTrue(got.endswith(PAGE_END))
-                for command in (b"\x1bK", b"\x1bL", b"\x1bZ"):
-                    self.assertNotIn(b"\r" + command, got)
+                images = [command for command in (b"\x1bK", b"\x1bL", b"\x1bZ") if b"\r" + command in got]
+                self.assertEqual(images, [], "a white page of %d bytes holds bit images" % len(got))
 
     def test_the_24_pin_driver_prints_24_dot_columns(self):
         """The 24-pin drivers print at 120, 180 and 360 x 180 (ESC * 33, 39,
