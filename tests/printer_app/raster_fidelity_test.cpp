@@ -651,9 +651,15 @@ TEST_F(Ghostscript, TextPagePrintsEveryDotAndTheErrorIsAtMostGhostscripts)
                 EXPECT_EQ(p.lost, 0);
                 EXPECT_EQ(diff.missing, 0);
                 EXPECT_EQ(diff.extra, 0);
-                if (narrow)
-                    std::printf("[text 1-bit] %d pins %-6s %4dx%-3d %ld dots asked, %ld lost, %ld missing\n", pins,
-                                quality_names[q], d.x_dpi, d.y_dpi, p.asked, p.lost, diff.missing);
+                if (narrow) {
+                    long passes = 0;
+                    for (size_t at = stream.find("\r\033"); at != std::string::npos; at = stream.find("\r\033", at + 1))
+                        passes++;
+                    std::printf(
+                        "[text 1-bit] %d pins %-6s %4dx%-3d %ld dots asked, %ld lost, %ld missing; %zu "
+                        "bytes, %ld passes\n",
+                        pins, quality_names[q], d.x_dpi, d.y_dpi, p.asked, p.lost, diff.missing, stream.size(), passes);
+                }
             }
             grey_page page = render(ps, d.x_dpi, d.y_dpi, "-dTextAlphaBits=4");
             raster_layout l{};
