@@ -44,16 +44,17 @@ constexpr uint8_t threshold(int rank)
 template <typename Key>
 constexpr dither_matrix matrix_of(Key key)
 {
+    std::array<int, 256> keys{};
+    for (int at = 0; at < 256; at++)
+        keys[static_cast<std::size_t>(at)] = key(at % 16, at / 16);
     dither_matrix m{};
-    for (int y = 0; y < 16; y++)
-        for (int x = 0; x < 16; x++) {
-            int rank = 0;
-            for (int y2 = 0; y2 < 16; y2++)
-                for (int x2 = 0; x2 < 16; x2++)
-                    if (key(x2, y2) < key(x, y))
-                        rank++;
-            m[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = threshold(rank);
-        }
+    for (int at = 0; at < 256; at++) {
+        int rank = 0;
+        for (int other : keys)
+            if (other < keys[static_cast<std::size_t>(at)])
+                rank++;
+        m[static_cast<std::size_t>(at / 16)][static_cast<std::size_t>(at % 16)] = threshold(rank);
+    }
     return m;
 }
 
