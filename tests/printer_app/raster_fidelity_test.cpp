@@ -444,6 +444,9 @@ protected:
         in.read(reinterpret_cast<char*>(page.grey.data()), static_cast<std::streamsize>(page.grey.size()));
         EXPECT_EQ(magic, "P5");
         EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(page.grey.size()));
+        if (values[2] > 0 && values[2] < 255)  // fewer grey values (-dGrayValues=2: black or white)
+            for (uint8_t& g : page.grey)
+                g = static_cast<uint8_t>(g * 255 / values[2]);
         return page;
     }
 
@@ -585,10 +588,10 @@ TEST(RasterFidelity, NeighboursOfOnePinGoToASecondPass)
     }
 }
 
-// Seventeen greys from white to black, 8-bit and 1-bit: white prints no dot
-// and black every one at every quality; between them the coverage rises with
-// the grey; the error per block is at most that of Ghostscript's drivers at
-// the same density.
+// Seventeen greys from white to black. 8-bit: white prints no dot and black
+// every one at every quality; between them the coverage rises with the grey;
+// the error per block is at most that of Ghostscript's drivers at the same
+// density. 1-bit (dithered by Ghostscript): every dot prints.
 TEST_F(Ghostscript, GreyRampCoverageRisesWithTheGreyAndTheErrorIsAtMostGhostscripts)
 {
     std::string ps = ramp_ps();
@@ -627,6 +630,18 @@ TEST_F(Ghostscript, GreyRampCoverageRisesWithTheGreyAndTheErrorIsAtMostGhostscri
                 }
             }
             expect_at_most_ghostscripts("ramp", ps, page, p, pins, q);
+
+            // The ramp as a client dithers it itself, 1 bit a dot: each dot
+            // prints where it is.
+            grey_page dots = render(ps, d.x_dpi, d.y_dpi, "-dGrayValues=2");
+            for (bool narrow : {false, true}) {
+                stream = print_page(dots, pins, narrow, false, q, l);
+                p = decode(stream, pins, d.x_dpi, d.y_dpi, dots.width, dots.height, l.first_column);
+                difference diff = compare_one_bit(dots, p, l);
+                EXPECT_EQ(p.lost, 0);
+                EXPECT_EQ(diff.missing, 0);
+                EXPECT_EQ(diff.extra, 0);
+            }
         }
 }
 
