@@ -135,9 +135,13 @@ void start_bands(raster_band& band, int x_dpi, int y_dpi, int width, int max_wid
     band.x_dpi = x_dpi;
     band.y_dpi = y_dpi;
     band.first_column = std::max(0, first_column);
-    band.width = std::clamp(width - band.first_column, 0, std::max(0, max_width));
-    band.bytes_per_line = bytes_per_line;
-    band.rows.assign(static_cast<size_t>(band_rows(band)) * static_cast<size_t>(bytes_per_line), 0);
+    // No dot is read past the `bytes_per_line` bytes of a row, whatever
+    // width the page claims.
+    band.bytes_per_line = std::max(bytes_per_line, 0);
+    long long dots = std::min(static_cast<long long>(width), static_cast<long long>(band.bytes_per_line) * 8);
+    band.width = static_cast<int>(
+        std::clamp(dots - band.first_column, 0LL, static_cast<long long>(std::max(0, max_width))));
+    band.rows.assign(static_cast<size_t>(band_rows(band)) * static_cast<size_t>(band.bytes_per_line), 0);
     band.rows_held = 0;
 }
 

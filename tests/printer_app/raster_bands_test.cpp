@@ -54,6 +54,20 @@ TEST(RasterBands, BlankRowsFeedOnlyAndTheLineClipsThePage)
     EXPECT_EQ(bands_of(60, 72, wide, 4), std::string("\r\x1bK\x04\x00\xff\xff\xff\xff\x1bJ\x18", 12));
 }
 
+TEST(RasterBands, TheHeadsFirstColumnIsThePagesFirstPrintedOne)
+{
+    raster_band band;
+    std::vector<uint8_t> line(1, 0x28);  // ..#.#...
+    std::string out;
+    start_bands(band, 60, 72, 6, 100, 1, 2);  // columns 0 and 1 are the margin
+    for (int r = 0; r < 8; r++)
+        add_row(band, line.data(), out);
+    EXPECT_EQ(out, std::string("\r\x1bK\x03\x00\xff\x00\xff\x1bJ\x18", 11));
+    // A page that claims more dots than its rows hold prints what they hold.
+    start_bands(band, 60, 72, 5000, 100, 1, 2);
+    EXPECT_EQ(band.width, 6);
+}
+
 TEST(RasterBands, TwentyFourPinsAreThreeBytesAColumnTheTopPinTheTopBit)
 {
     std::vector<std::string> rows(24, "..");
