@@ -277,6 +277,43 @@ def png_picture(width, height, frame=0, inside=160):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def pwg_page(width, height, dpi, rows):
+    """A PWG raster document of one 8-bit grey page (white where `rows`,
+    a function of the row number, gives no black columns), made here."""
+    import struct
+    header = bytearray(1796)
+    header[0:9] = b"PwgRaster"
+    fields = {
+        280: dpi[0], 284: dpi[1], 344: 1, 356: width * 72 // dpi[0], 360: height * 72 // dpi[1],
+        376: width, 380: height, 388: 8, 392: 8, 396: width, 404: 18,  # sgray
+        424: 1, 456: 1,  # one colour; TotalPageCount
+    }
+    for offset, value in fields.items():
+        struct.pack_into(">I", header, offset - 4, value)
+    data = b"RaS2" + bytes(header)
+    for y in range(height):
+        black = set(rows(y))
+        line = bytes(0 if x in black else 255 for x in range(width))
+        # One line (repeat count 0), then runs: a literal run of up to 128
+        # pixels is 257 - n pixels after the byte n.
+        data += b"\x00"
+        for at in range(0, width, 128):
+            chunk = line[at:at + 128]
+            data += bytes([257 - len(chunk) if len(chunk) > 1 else 0]) + chunk
+    return data
+
+
+def image_columns(stream, command):
+    """The columns of every `command` image (ESC K, L or Z) that hold a dot."""
+    columns = set()
+    at = stream.find(b"\r\x1b" + command)
+    while at >= 0:
+        n = stream[at + 3] | stream[at + 4] << 8
+        columns.update(x for x in range(n) if stream[at + 5 + x])
+        at = stream.find(b"\r\x1b" + command, at + 5 + n)
+    return columns
+
+
 class RasterJobs(AppCase):
     """Pictures print as bit images at the printer's densities: draft 60 x 72
     (ESC K), normal 120 x 72 (ESC L), high 240 x 216 (ESC Z in three passes
@@ -294,6 +331,15 @@ class RasterJobs(AppCase):
                 self.assertEqual(b"\x1bJ\x01" in got, passes)
                 for other in {b"\x1bK", b"\x1bL", b"\x1bZ"} - {command}:
                     self.assertNotIn(b"\r" + other, got)
+
+    def test_the_narrow_line_prints_the_printable_area(self):
+        """The 8-inch driver's letter page is printable from 0.25 to 8.25
+        inches: the head's first column prints the page's column at 0.25
+        inch, and a line at 8.2 inches prints."""
+        page = self.fixture("edges.pwg", pwg_page(1020, 72, (120, 72), lambda y: (36, 984) if y < 16 else ()))
+        got = self.print_and_take(self.narrow, self.narrow_device, page, "image/pwg-raster",
+                                  ["enum print-quality 4"])
+        self.assertEqual(image_columns(got, b"L"), {36 - 30, 984 - 30})
 
     def test_white_prints_nothing_at_every_quality(self):
         """An 8-bit picture of pure white: PAPPL dithers it with the driver's
