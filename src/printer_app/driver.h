@@ -23,3 +23,8 @@ bool driver_is_narrow(pappl_printer_t* printer);
 
 // The pins of the job's printer's head: 9 or 24.
 int driver_pins(pappl_printer_t* printer);
+
+// The form length of the paper loaded in the printer (its ready medium, as
+// the web page or media-ready sets it), in sixths of an inch: every job's
+// pages are forms of it.
+int loaded_form(pappl_printer_t* printer);

@@ -92,6 +92,11 @@ int band_rows(const raster_band& band)
     return band.y_dpi == 216 || twenty_four_pins(band) ? 24 : 8;
 }
 
+const pin_geometry& band_head(const raster_band& band)
+{
+    return twenty_four_pins(band) ? twenty_four_pin_head : nine_pin_head;
+}
+
 bool strikes_every_other_column(const raster_band& band)
 {
     return band.x_dpi == (twenty_four_pins(band) ? 360 : 240);

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "escp/pin_geometry.h"
+
 struct raster_band {
     int x_dpi = 60;             // 60, 120 or 240 (9-pin); 120, 180 or 360 (24-pin)
     int y_dpi = 72;             // 72 or 216: the 9-pin head; 180: the 24-pin head
@@ -39,6 +41,10 @@ struct raster_band {
 
 // Rows in one band at the band's vertical density.
 int band_rows(const raster_band& band);
+
+// The head that prints the band; each band feeds the paper 24 of its feed
+// units (24/216 inch on the 9-pin head, 24/180 on the 24-pin one).
+const pin_geometry& band_head(const raster_band& band);
 
 // True when a pin cannot strike neighbouring columns at the band's density.
 bool strikes_every_other_column(const raster_band& band);

@@ -7,6 +7,7 @@
 
 #include "printer_app/driver.h"
 #include "printer_app/job_gate.h"
+#include "printer_app/job_rules.h"
 #include "printer_app/printer_state.h"
 #include "printer_app/raster_bands.h"
 
@@ -18,6 +19,8 @@ struct raster_state {
     raster_band band;
     std::string out;
     bool failed = false;
+    int form_sixths = 66;  // the loaded medium's forms: every page is one
+    long rows = 0;         // rows of the page so far
 };
 
 raster_state* state_of(pappl_job_t* job)
@@ -58,6 +61,9 @@ bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
                                 static_cast<int>(h.HWResolution[1]), options->media.left_margin);
     start_bands(state->band, l.x_dpi, l.y_dpi, static_cast<int>(h.cupsWidth), l.line,
                 static_cast<int>(h.cupsBytesPerLine), l.first_column);
+    state->form_sixths = loaded_form(printer);
+    state->rows = 0;
+    state->out += raster_page_start(state->form_sixths);  // the page's top of form
     return true;
 }
 
@@ -66,6 +72,7 @@ bool raster_write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* de
 {
     raster_state* state = state_of(job);
     add_row(state->band, line, state->out);
+    state->rows++;
     return send(job, device, *state);
 }
 
@@ -73,7 +80,9 @@ bool raster_end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devi
 {
     raster_state* state = state_of(job);
     flush_band(state->band, state->out);
-    state->out += '\f';  // on to the next page's top
+    // Every band, a part one too, feeds 24 of the head's feed units.
+    long bands = (state->rows + band_rows(state->band) - 1) / band_rows(state->band);
+    state->out += raster_page_end(bands * 24, state->form_sixths, band_head(state->band));  // on to the next form's top
     return send(job, device, *state);
 }
 
@@ -82,7 +91,7 @@ bool raster_end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devic
     raster_state* state = state_of(job);
     if (state == nullptr)
         return false;
-    state->out += "\n\033@";  // the page end of every printout: LF, ESC @
+    state->out += "\033@";  // ESC @, at the top of the form after the last page
     bool sent = send(job, device, *state);
     papplDeviceFlush(device);
     papplJobSetData(job, nullptr);
