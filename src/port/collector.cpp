@@ -24,6 +24,7 @@
 #include "port/keys.h"
 #include "port/preview_pipe.h"
 #include "port/signals.h"
+#include "base/options.h"
 
 namespace {
 
@@ -60,6 +61,14 @@ size_t room()
     if (out_used == sizeof out_buffer)
         flush_output();
     return sizeof out_buffer - out_used;
+}
+
+// The largest band the print's head and quality make.
+size_t band_bound()
+{
+    if (extension.pins == 24)
+        return largest_24_pin_band;
+    return extension.high_quality ? largest_high_quality_band : largest_band;
 }
 
 // True when nothing is to be collected: a dry run, or a failed destination.
@@ -115,7 +124,7 @@ int poll_escape()
     // now: its reader is behind (a printer at the end of the pipe), and a
     // write of the whole buffer would hold Escape and the progress line
     // until that reader had taken it all.
-    if (out_used > 0 && (destination_takes_bands() || out_used + largest_band > destination_room()))
+    if (out_used > 0 && (destination_takes_bands() || out_used + band_bound() > destination_room()))
         flush_output();
     if (write_error == 0) {
         bands_sent++;

@@ -13,6 +13,7 @@
 #include "printer_app/job_rules.h"
 #include "printer_app/raster_dither.h"
 #include "printer_app/raster_job.h"
+#include "printer_app/restart.h"
 #include "printer_app/text_job.h"
 
 pappl_pr_driver_t tessaro_drivers[tessaro_driver_count] = {
@@ -119,7 +120,7 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
         return false;
     bool narrow = narrow_driver(driver);
 
-    data->printfile_cb = print_printer_stream;
+    data->printfile_cb = print_file_after_restart;
     data->rstartjob_cb = raster_start_job;
     data->rstartpage_cb = raster_start_page;
     data->rwriteline_cb = raster_write_line;

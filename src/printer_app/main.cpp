@@ -13,7 +13,9 @@
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
 #include "printer_app/job_start.h"
+#include "printer_app/picture_job.h"
 #include "printer_app/raster_job.h"
+#include "printer_app/restart.h"
 #include "printer_app/text_job.h"
 
 namespace {
@@ -67,6 +69,18 @@ const char* type_of(const unsigned char* header, size_t size, void*)
 std::string state_file;
 std::string spool_folder;
 
+// The document filters: each type and the app's filter for it, every one
+// run behind filter_after_restart. Pictures have filters of the app's in
+// place of PAPPL's (picture_job.h); PAPPL renders the raster formats itself.
+struct document_filter {
+    const char* type;
+    pappl_mime_filter_cb_t filter;
+};
+const document_filter document_filters[] = {
+    {"text/plain", print_utf8_text}, {cp437_text_type, print_cp437_text}, {"application/octet-stream", print_untyped},
+    {"image/png", print_png},        {"image/jpeg", print_jpeg},
+};
+
 pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 {
     std::string folder = state_folder();
@@ -108,14 +122,17 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     papplSystemSetPrinterDrivers(system, tessaro_driver_count, tessaro_drivers, tessaro_autoadd, nullptr,
                                  tessaro_driver, nullptr);
     papplSystemSetMIMECallback(system, type_of, nullptr);
-    papplSystemAddMIMEFilter(system, "text/plain", printer_stream_type, print_utf8_text, nullptr);
-    papplSystemAddMIMEFilter(system, cp437_text_type, printer_stream_type, print_cp437_text, nullptr);
-    papplSystemAddMIMEFilter(system, "application/octet-stream", printer_stream_type, print_untyped, nullptr);
-    // PAPPL renders these to raster for the driver's raster callbacks.
+    for (const document_filter& f : document_filters)
+        papplSystemAddMIMEFilter(system, f.type, printer_stream_type, filter_after_restart,
+                                 const_cast<pappl_mime_filter_cb_t*>(&f.filter));
+    // What the printer tells clients of the pictures it takes.
+    papplSystemSetMaxImageSize(system, static_cast<size_t>(largest_picture_pixels),
+                               static_cast<int>(largest_picture_side), static_cast<int>(largest_picture_side));
     papplSystemSetFooterHTML(system, "TESSARO printer application");
     papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
                                const_cast<char*>(state_file.c_str()));
     papplSystemLoadState(system, state_file.c_str());
+    find_interrupted_jobs(system, folder);
     check_printers_regularly(system);
     return system;
 }

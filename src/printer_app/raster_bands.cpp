@@ -140,8 +140,8 @@ void start_bands(raster_band& band, int x_dpi, int y_dpi, int width, int max_wid
     band.x_dpi = x_dpi;
     band.y_dpi = y_dpi;
     band.first_column = std::max(0, first_column);
-    // No dot is read past the `bytes_per_line` bytes of a row, whatever
-    // width the page claims.
+    // The rows PAPPL hands over hold `bytes_per_line` bytes: no dot is read
+    // past them, whatever width the page claims.
     band.bytes_per_line = std::max(bytes_per_line, 0);
     long long dots = std::min(static_cast<long long>(width), static_cast<long long>(band.bytes_per_line) * 8);
     band.width = static_cast<int>(

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "printer_app/driver.h"
+#include "printer_app/job_checks.h"
 #include "printer_app/job_gate.h"
 #include "printer_app/job_rules.h"
 #include "printer_app/job_run.h"
@@ -136,7 +137,8 @@ bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
         if (outcome.code != exit_printed) {
             papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
             papplJobSetMessage(job, "The document does not print: %s",
-                               outcome.message.empty() ? "the print failed" : outcome.message.c_str());
+                               outcome.message.empty() ? "the print failed"
+                                                       : client_message(outcome.message, file).c_str());
             return false;
         }
         papplJobSetImpressionsCompleted(job, 1);

@@ -90,3 +90,20 @@ TEST(RasterBands, AtQuadrupleDensityNeighboursPrintInASecondPassFromTheLineStart
     std::vector<std::string> wide(24, "#.#.");  // no neighbours: one pass
     EXPECT_EQ(bands_of(240, 216, wide).substr(0, 9), std::string("\r\x1bZ\x03\x00\xff\x00\xff\x1b", 9));
 }
+
+TEST(RasterBands, NoDotIsReadPastTheRowsGiven)
+{
+    // A header that claims more dots than its rows hold, as a client's page
+    // wider than the medium does: the band prints what the rows hold.
+    raster_band band;
+    start_bands(band, 120, 72, 1400, 1632, 165);
+    EXPECT_EQ(band.width, 1320);
+    std::vector<uint8_t> row(165, 0xFF);
+    std::string out;
+    for (int i = 0; i < 8; i++)
+        add_row(band, row.data(), out);
+    EXPECT_EQ(out.substr(0, 5), std::string("\r\x1bL\x28\x05", 5));  // 1320 columns
+    EXPECT_EQ(out.size(), 5u + 1320u + 3u);
+    start_bands(band, 60, 72, 100, 480, -4);
+    EXPECT_EQ(band.width, 0);
+}
