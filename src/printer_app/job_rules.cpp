@@ -29,6 +29,10 @@ std::vector<std::string> run_arguments(const char* file, const job_settings& s)
                                                        : std::to_string(s.form_sixths) + "lines"));
     if (s.narrow)
         args.push_back("--carriage=8");
+    if (s.pins == 24)
+        args.push_back("--pins=24");
+    if (s.high_quality)
+        args.push_back("--quality=high");
     return args;
 }
 

@@ -21,12 +21,15 @@ struct job_settings {
     bool narrow = false;        // the driver's 8-inch line
     std::string pages = "all";  // --pages list from page-ranges; "all" for the whole document
     int form_sixths = 66;       // --form: the loaded medium's form length in sixths of an inch
+    int pins = 9;               // the driver's head: 9, or 24 (--pins=24)
+    bool high_quality = false;  // print-quality high: --quality=high
 };
 
 // The argument vector of the run that prints `file` with `settings`, as the
 // command line would be typed: tessaro FILE -N [-d] [-m] [-cN] [--utf8]
-// [--ansi] [--text] --pages=LIST --form=LENGTH [--carriage=8]. No destination is named:
-// the app's port sends every run's bytes to the job's device.
+// [--ansi] [--text] --pages=LIST --form=LENGTH [--carriage=8] [--pins=24]
+// [--quality=high]. No destination is named: the app's port sends every
+// run's bytes to the job's device.
 std::vector<std::string> run_arguments(const char* file, const job_settings& settings);
 
 // The form length of a medium, in sixths of an inch: US fanfold (its PWG

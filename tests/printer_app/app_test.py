@@ -174,6 +174,33 @@ class TextJobs(AppCase):
         self.assertEqual(self.take(self.wide_device), want)
 
 
+class TextQuality(AppCase):
+    """A text job's print-quality high prints as `--quality=high`, draft and
+    normal (and a job that names none: the printer's default, normal) as
+    today's stream; on a 24-pin driver as `--pins=24`."""
+
+    def test_quality_and_pins(self):
+        text = self.fixture("quality.txt", box_rows(12))
+        lq_device = os.path.join(self.folder, "lq24.prn")
+        lq = self.server.add_printer("lq24", lq_device, "tessaro_escp2_8")
+        cases = [
+            (self.narrow, self.narrow_device, None, ["--carriage=8"]),
+            (self.narrow, self.narrow_device, "3", ["--carriage=8"]),
+            (self.narrow, self.narrow_device, "4", ["--carriage=8"]),
+            (self.narrow, self.narrow_device, "5", ["--carriage=8", "--quality=high"]),
+            (self.wide, self.wide_device, "5", ["--quality=high"]),
+            (lq, lq_device, "4", ["--carriage=8", "--pins=24"]),
+            (lq, lq_device, "5", ["--carriage=8", "--pins=24", "--quality=high"]),
+        ]
+        for uri, device, quality, options in cases:
+            with self.subTest(uri=uri, quality=quality, options=options):
+                attributes = ["enum print-quality " + quality] if quality else []
+                got = self.print_and_take(uri, device, text, "text/plain", attributes)
+                want = harness.tessaro_stream(TESSARO, text, ["-3", "--utf8", "--pages=all"] + options, self.folder)
+                self.assertNotEqual(want, b"")
+                self.assertEqual(got, want)
+
+
 class UntypedJobs(AppCase):
     """application/octet-stream: the printer's stream passes unchanged; text
     is UTF-8 when it holds UTF-8 box drawing, else code page 437."""

@@ -19,14 +19,16 @@ TEST(RunArguments, EachSettingIsTheCommandLinesOption)
     all.utf8 = false;
     all.pages = "2-3";
     all.form_sixths = 21;
+    all.pins = 24;
+    all.high_quality = true;
     job_settings euro;
     euro.form_sixths = 72;
     const row rows[] = {
         {job_settings{}, {"tessaro", "f", "-3", "--utf8", "--pages=all", "--form=11"}},
         {euro, {"tessaro", "f", "-3", "--utf8", "--pages=all", "--form=12"}},
         {all,
-         {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--form=21lines",
-          "--carriage=8"}},
+         {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--form=21lines", "--carriage=8",
+          "--pins=24", "--quality=high"}},
     };
     for (const row& r : rows)
         EXPECT_EQ(run_arguments("f", r.settings), r.want);
