@@ -2,6 +2,7 @@
 // PAPPL's main loop gives the sub-commands (server, add, submit, jobs, ...);
 // this file makes the system: where it listens, its spool and state, the
 // document types and their filters, and the drivers.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <pappl/pappl.h>
 
+#include "printer_app/access.h"
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
 #include "printer_app/job_start.h"
@@ -68,6 +70,7 @@ const char* type_of(const unsigned char* header, size_t size, void*)
 
 std::string state_file;
 std::string spool_folder;
+bool serving = false;  // the server sub-command, not one that only reads the drivers
 
 // The document filters: each type and the app's filter for it, every one
 // run behind filter_after_restart. Pictures have filters of the app's in
@@ -83,6 +86,12 @@ const document_filter document_filters[] = {
 
 pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 {
+    // PAPPL's main loop starts a server of its own for a sub-command that
+    // found none, which would outlive it: say so and end instead.
+    if (cupsGetOption("private-server", num_options, options) != nullptr) {
+        std::fprintf(stderr, "%s: no server is running: start one with \"%s server\"\n", app_name, app_name);
+        return nullptr;
+    }
     std::string folder = state_folder();
     mkdir(folder.c_str(), 0700);
     state_file = folder + "/tessaro-printer-app.state";
@@ -92,8 +101,8 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 
     const char* port_text = cupsGetOption("server-port", num_options, options);
     int port = port_text != nullptr ? std::atoi(port_text) : 8631;
-    // The administrative pages ask for a user of the machine (PAM); "none"
-    // leaves them to the machine's own users on localhost.
+    // A user of the admin group logs in (PAM) to change the server; "none"
+    // leaves that to the machine's own users (access.cpp).
     const char* auth = cupsGetOption("auth-service", num_options, options);
     if (auth == nullptr)
         auth = app_name;
@@ -116,8 +125,10 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     papplSystemAddListeners(system, std::strcmp(listen, "*") == 0 ? nullptr : listen);
     if (std::strcmp(listen, "*") != 0)
         papplSystemSetHostName(system, listen);
-    if (const char* group = cupsGetOption("admin-group", num_options, options))
-        papplSystemSetAdminGroup(system, group);
+    if (!set_access(system, auth != nullptr, cupsGetOption("admin-group", num_options, options), serving)) {
+        papplSystemDelete(system);
+        return nullptr;
+    }
 
     papplSystemSetPrinterDrivers(system, tessaro_driver_count, tessaro_drivers, tessaro_autoadd, nullptr,
                                  tessaro_driver, nullptr);
@@ -152,7 +163,12 @@ void usage(void*)
 
 int main(int argc, char* argv[])
 {
-    register_file_device();  // before PAPPL registers its own devices
+    if (int code = no_server_exit(argc, argv, app_name); code >= 0)
+        return code;
+    for (int i = 1; i < argc && !serving; i++)
+        serving = std::strcmp(argv[i], "server") == 0;
+    register_network_discovery();  // before PAPPL registers its own devices
+    register_file_device();
     return papplMainloop(argc, argv, TESSARO_VERSION, "TESSARO printer application", tessaro_driver_count,
                          tessaro_drivers, tessaro_autoadd, tessaro_driver, nullptr, nullptr, make_system, usage,
                          nullptr);

@@ -73,13 +73,9 @@ bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
 {
     raster_state* state = state_of(job);
     const auto& h = options->header;
-    int x_dpi = static_cast<int>(h.HWResolution[0]);
-    int y_dpi = static_cast<int>(h.HWResolution[1]);
-    if (x_dpi != 60 && x_dpi != 120 && x_dpi != 240)
-        x_dpi = 120;
-    y_dpi = y_dpi == 216 ? 216 : 72;
-    // The line's width in dots at this density: 8 or 13.6 inches.
-    int line = driver_is_narrow(papplJobGetPrinter(job)) ? 8 * x_dpi : 136 * x_dpi / 10;
+    pappl_printer_t* printer = papplJobGetPrinter(job);
+    raster_layout l = layout_of(driver_pins(printer), driver_is_narrow(printer), static_cast<int>(h.HWResolution[0]),
+                                static_cast<int>(h.HWResolution[1]), options->media.left_margin);
     // A client's page wider than the medium: PAPPL dithers each of its rows
     // whole into a row of this header's length, so the row is made long
     // enough for it, and the bands print the medium's width of it.
@@ -87,9 +83,9 @@ bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
     unsigned medium_width = h.cupsWidth;
     if (raster_stream_page(page) && (page.width + 7) / 8 > h.cupsBytesPerLine)
         options->header.cupsBytesPerLine = (page.width + 7) / 8;
-    start_bands(state->band, x_dpi, y_dpi, static_cast<int>(medium_width), line,
-                static_cast<int>(options->header.cupsBytesPerLine));
-    state->form_sixths = loaded_form(papplJobGetPrinter(job));
+    start_bands(state->band, l.x_dpi, l.y_dpi, static_cast<int>(medium_width), l.line,
+                static_cast<int>(options->header.cupsBytesPerLine), l.first_column);
+    state->form_sixths = loaded_form(printer);
     state->rows = 0;
     state->out += raster_page_start(state->form_sixths);  // the page's top of form
     return true;
@@ -108,9 +104,9 @@ bool raster_end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devi
 {
     raster_state* state = state_of(job);
     flush_band(state->band, state->out);
-    // Every band, a part one too, feeds 24/216 inch.
+    // Every band, a part one too, feeds 24 of the head's feed units.
     long bands = (state->rows + band_rows(state->band) - 1) / band_rows(state->band);
-    state->out += raster_page_end(bands * 24, state->form_sixths);  // on to the next form's top
+    state->out += raster_page_end(bands * 24, state->form_sixths, band_head(state->band));  // on to the next form's top
     return send(job, device, *state);
 }
 

@@ -283,15 +283,17 @@ class HostileRaster(FaultCase):
 
     def test_a_page_larger_than_the_medium_is_clipped(self):
         # The wide printer's ledger is 11 x 17 inches: 1320 dots at 120 dpi
-        # across, 1224 rows at 72 down (153 bands).
+        # across, of which the 1290 from the quarter-inch left margin print
+        # (the head's first column is the printable area's edge), 1224 rows
+        # at 72 down (153 bands).
         for bits, rows, bands in ((1, 40, 5), (8, 40, 5), (1, 1300, 153)):
             with self.subTest(bits=bits, rows=rows):
                 path = self.fixture("wide.pwg", pwg(pwg_page(1400, rows, bits)))
                 got = self.print_and_take(self.wide, self.wide_device, path, "image/pwg-raster")
-                # Black to the page's edges: every band is the medium's
-                # width, not a dot more, and no band is past its length.
+                # Black to the page's edges: every band reaches the medium's
+                # right edge, not a dot more, and no band is past its length.
                 widths = bit_image_widths(got)
-                self.assertEqual(set(widths), {1320}, got[:200])
+                self.assertEqual(set(widths), {1320 - 30}, got[:200])
                 self.assertEqual(len(widths), bands)
         self.next_job_prints()
 
