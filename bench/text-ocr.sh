@@ -3,8 +3,10 @@
 # letters or digits, counted with repeats) that an OCR engine reads back from
 # the tessaro-view picture of its printout, at every size, next to a2ps and
 # Ghostscript's epson driver printing the same page at its default density and
-# at 60 x 72 dpi. The picture is 240 dpi, softened by a Gaussian blur of 1.5 px
-# (as ink spreads on paper) before tesseract --psm 6 reads it; sideways
+# at 60 x 72 dpi, and its 24-pin lq850 driver (drawn by tessaro-view --pins=24);
+# with a tessaro that takes them, also at --quality=high and at --pins=24.
+# The picture is 240 dpi, softened by a Gaussian blur of 1.5 px (as ink
+# spreads on paper) before tesseract --psm 6 reads it; sideways
 # pictures are turned back first. Upright pages are the first 60 lines of each
 # file, sideways pages the first 24; size 4 leaves out 3 page columns at each
 # side, so its words are counted in the 74 columns it prints.
@@ -13,7 +15,8 @@
 #   TESSARO_OPTIONS="--quality=high" bench/text-ocr.sh ...: tessaro's prints
 #   with these options too (the a2ps rows do not change)
 #   -v: also the figures of every page, in the order: sizes 1, 2, 3, 5 and 4,
-#       then the four a2ps rows
+#       then the four a2ps rows of gs epson and the two of gs lq850, then
+#       sizes 1, 2, 3, 5 and 4 at --quality=high and at --pins=24
 # Needs tesseract-ocr, imagemagick, a2ps and ghostscript
 # (Debian: sudo apt-get install tesseract-ocr imagemagick a2ps ghostscript).
 set -euo pipefail
@@ -43,27 +46,50 @@ print('%.0f' % (100 * sum(min(n, read[w]) for w, n in page.items()) / max(1, sum
 EOF
 }
 
-# read_back PAGE STREAM TURN: OCR of the picture of STREAM.
+# read_back PAGE STREAM TURN [VIEW-OPTION]: OCR of the picture of STREAM.
 read_back() {
-  "$view" --dpi=240 "$2" "$work/p.png" >/dev/null
+  "$view" --dpi=240 ${4-} "$2" "$work/p.png" >/dev/null 2>&1
   if [ "$3" = turn ]; then convert "$work/p.png" -rotate -90 "$work/p.png"; fi
   convert "$work/p.png" -blur 0x1.5 "$work/b.png"
   tesseract "$work/b.png" - --psm 6 2>/dev/null >"$work/o.txt" || true
   score "$1" "$work/o.txt"
 }
 
-tessaro_case() {  # PAGE SIZE [PAGE-AS-PRINTED]
+tessaro_case() {  # PAGE SIZE [PAGE-AS-PRINTED [TESSARO-OPTION [TESSARO-VIEW-OPTION]]]
+  rm -f "$work/s.prn"
   # shellcheck disable=SC2086 # the options are words
-  "$tessaro" "$1" "-$2" --text ${TESSARO_OPTIONS-} --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
-  read_back "${3-$1}" "$work/s.prn" "$([ "$2" -ge 4 ] && echo turn || echo no)"
+  "$tessaro" "$1" "-$2" --text ${TESSARO_OPTIONS-} ${4-} --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
+  read_back "${3-$1}" "$work/s.prn" "$([ "$2" -ge 4 ] && echo turn || echo no)" "${5-}"
 }
 
-a2ps_case() {  # PAGE [gs resolution option]
+# The sizes 1, 2, 3, 5 and 4 of FILE's pages with TESSARO-OPTION, their
+# figures noted under KEYS (five of them).
+tessaro_sizes() {  # NAME TESSARO-OPTION TESSARO-VIEW-OPTION KEY...
+  local name=$1 option=$2 view_option=$3 size v
+  shift 3
+  for size in 1 2 3; do
+    v=$(tessaro_case "$work/$name.60" $size "$work/$name.60" "$option" "$view_option"); note "$1" "$v"
+    values+=("$v"); shift
+  done
+  v=$(tessaro_case "$work/$name.24" 5 "$work/$name.24" "$option" "$view_option"); note "$1" "$v"; values+=("$v")
+  v=$(tessaro_case "$work/$name.24" 4 "$work/$name.24.cut" "$option" "$view_option"); note "$2" "$v"
+  values+=("$v")
+}
+
+# The print heads and qualities come with a tessaro that names them.
+heads=0
+if "$tessaro" --help 2>/dev/null | grep -q -- '--pins' && "$tessaro" --help 2>/dev/null | grep -q -- '--quality'; then
+  heads=1
+else
+  echo "bench/text-ocr.sh: $tessaro takes no --pins and --quality: those rows are left out" >&2
+fi
+
+a2ps_case() {  # PAGE [gs resolution option [gs device [tessaro-view option]]]
   iconv -f CP437 -t ISO-8859-1//TRANSLIT "$1" >"$work/l1.txt" 2>/dev/null || true
   a2ps -q -1 -R --no-header -B --borders=no -l 80 -X latin1 -o "$work/a.ps" "$work/l1.txt" 2>/dev/null || true
-  gs -q -dBATCH -dNOPAUSE -sDEVICE=epson ${2-} -dFirstPage=1 -dLastPage=1 \
+  gs -q -dBATCH -dNOPAUSE -sDEVICE="${3-epson}" ${2-} -dFirstPage=1 -dLastPage=1 \
      -sOutputFile="$work/a.prn" "$work/a.ps" >/dev/null 2>&1
-  read_back "$1" "$work/a.prn" no
+  read_back "$1" "$work/a.prn" no "${4-}"
 }
 
 declare -A lo hi
@@ -74,7 +100,13 @@ note() {  # ROW VALUE
 rows=("tessaro --text, size 1" "tessaro --text, size 2" "tessaro --text, size 3"
       "tessaro --text, size 5 (24 rows)" "a2ps, gs epson default density"
       "a2ps, gs epson -r60x72" "a2ps, gs epson default density (24 rows)"
-      "a2ps, gs epson -r60x72 (24 rows)" "tessaro --text, size 4 (24 rows, columns 3 to 76)")
+      "a2ps, gs epson -r60x72 (24 rows)" "tessaro --text, size 4 (24 rows, columns 3 to 76)"
+      "a2ps, gs lq850 (24 pins, 360 dpi)" "a2ps, gs lq850 (24 rows)"
+      "tessaro --text --quality=high, size 1" "tessaro --text --quality=high, size 2"
+      "tessaro --text --quality=high, size 3" "tessaro --text --quality=high, size 5 (24 rows)"
+      "tessaro --text --quality=high, size 4 (24 rows, columns 3 to 76)"
+      "tessaro --text --pins=24, size 1" "tessaro --text --pins=24, size 2" "tessaro --text --pins=24, size 3"
+      "tessaro --text --pins=24, size 5 (24 rows)" "tessaro --text --pins=24, size 4 (24 rows, columns 3 to 76)")
 for file in "$@"; do
   name=$(basename "$file")
   head -n 60 "$file" >"$work/$name.60"
@@ -88,10 +120,16 @@ for file in "$@"; do
   v=$(a2ps_case "$work/$name.60" -r60x72); note 06 "$v"; values+=("$v")
   v=$(a2ps_case "$work/$name.24"); note 07 "$v"; values+=("$v")
   v=$(a2ps_case "$work/$name.24" -r60x72); note 08 "$v"; values+=("$v")
+  v=$(a2ps_case "$work/$name.60" "" lq850 --pins=24); note 10 "$v"; values+=("$v")
+  v=$(a2ps_case "$work/$name.24" "" lq850 --pins=24); note 11 "$v"; values+=("$v")
+  if [ $heads = 1 ]; then
+    tessaro_sizes "$name" --quality=high "" 12 13 14 15 16
+    tessaro_sizes "$name" --pins=24 --pins=24 17 18 19 20 21
+  fi
   if [ $verbose = 1 ]; then echo "$name: ${values[*]}" >&2; fi
 done
 echo "| printout of the same pages | words read back |"
 echo "|---|---|"
-for i in 1 2 3 4 5 6 7 8 9; do
-  echo "| ${rows[$((i - 1))]} | ${lo[0$i]}–${hi[0$i]} % |"
+for key in 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21; do
+  if [ -n "${lo[$key]-}" ]; then echo "| ${rows[$((10#$key - 1))]} | ${lo[$key]}–${hi[$key]} % |"; fi
 done

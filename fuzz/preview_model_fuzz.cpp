@@ -12,9 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Small bounds, so that the fuzzer reaches them within its input sizes;
-    // the first byte also picks the carriage.
-    model_limits limits;
-    limits.paper_length = 30 * units_down_per_inch;
+    // the first byte also picks the carriage and the head.
+    const pin_geometry& head = size > 0 && data[0] / 2 % 2 == 1 ? twenty_four_pin_head : nine_pin_head;
+    model_limits limits = limits_for(head);
+    limits.paper_length = 30 * units_down_for(head);
     limits.stream_length = 12000;
     limits.carriage = size > 0 && data[0] % 2 == 1 ? 8 * units_across_per_inch : wide_carriage;
     model_handle model = start_model(limits);
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (paper.reports.size() > report_limit || paper.bytes_taken > limits.stream_length)
         std::abort();
-    if (paper.paper_end > limits.paper_length + top_of_form_depth)
+    if (paper.paper_end > limits.paper_length + units_down_for(head) / 6)  // the top of form
         std::abort();
     for (size_t i = 0; i < dots.size(); i++) {
         const dot& d = dots[i];

@@ -341,3 +341,35 @@ TEST(parse_extension_options, print_head_and_quality)
         EXPECT_EQ(extension.high_quality, c.high);
     }
 }
+
+// --preview-pins names the head whose paper the picture shows: 9 or 24,
+// only beside a picture; a value it cannot draw is refused, not passed on.
+TEST(parse_extension_options, preview_pins)
+{
+    struct pins_case {
+        std::vector<std::string> words;
+        int result;
+        int preview_pins;
+        const char* bad;  // the argument that the message names
+    } cases[] = {
+        {{"x", "--preview=a.png"}, 0, 0, nullptr},
+        {{"x", "--preview=a.png", "--preview-pins=24"}, 0, 24, nullptr},
+        {{"x", "--preview-pins=9", "--preview=a.pdf"}, 0, 9, nullptr},
+        {{"x", "--preview=a.png", "--preview-pins=9", "--preview-pins=24"}, 0, 24, nullptr},  // the last counts
+        {{"x", "--preview=a.png", "--preview-pins=8"}, 64, 0, "--preview-pins=8"},
+        {{"x", "--preview=a.png", "--preview-pins=024"}, 64, 0, "--preview-pins=024"},
+        {{"x", "--preview=a.png", "--preview-pins=24x"}, 64, 0, "--preview-pins=24x"},
+        {{"x", "--preview=a.png", "--preview-pins="}, 64, 0, "--preview-pins="},
+        {{"x", "--preview=a.png", "--preview-pins"}, 64, 0, "--preview-pins"},
+        {{"x", "--preview-pins=24"}, 64, 0, "--preview-pins=24"},  // no picture to make
+    };
+    for (pins_case& c : cases) {
+        SCOPED_TRACE(typed(c.words));
+        ASSERT_EQ(parse_extensions(c.words), c.result);
+        if (c.result != 0) {
+            EXPECT_STREQ(extension.bad, c.bad);
+            continue;
+        }
+        EXPECT_EQ(extension.preview_pins, c.preview_pins);
+    }
+}

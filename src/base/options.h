@@ -19,6 +19,8 @@ struct extension_options {
     const char* output;      // --output=PATH; "-" is standard output; null: default printer
     const char* preview;     // --preview=OUT.png or OUT.pdf: the picture of the print
     int preview_dpi;         // --preview-dpi=N: the picture's resolution; 0: tessaro-view's own
+    int preview_pins;        // --preview-pins=9|24: the picture shows what a printer of that head
+                             // prints of the stream; 0: the head the stream is for (pins)
     bool narrow_carriage;    // --carriage=8: every band fits the 8-inch line of an 80-column
                              // printer; otherwise the 13.6-inch line of a wide one
     bool printer;            // --printer or --printer=QUEUE: print as a job through CUPS

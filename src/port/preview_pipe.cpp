@@ -2,7 +2,8 @@
 // pipe, so that the picture shows exactly the bytes the print sends. It is
 // looked for beside this program first (as installed or built), then on
 // PATH. It is told the print's carriage, so that the paper in the picture
-// is as wide as the printer's line, and the resolution asked for. It is
+// is as wide as the printer's line, the print head (that of the stream, or
+// the one --preview-pins names), and the resolution asked for. It is
 // started before the printer is opened; a run that fails before the print
 // kills it before it has read anything, so that it makes no picture. Its end
 // of the pipe is the only descriptor it inherits besides standard error
@@ -114,10 +115,13 @@ int port_open_preview(const char* picture_path)
         std::strcpy(carriage, "--carriage=8");
     char dpi[32];
     std::snprintf(dpi, sizeof dpi, "--dpi=%d", extension.preview_dpi);
-    char* arguments[7];
+    char* arguments[8];
     int n = 0;
     arguments[n++] = const_cast<char*>("tessaro-view");
     arguments[n++] = carriage;
+    int pins = extension.preview_pins != 0 ? extension.preview_pins : extension.pins;
+    if (pins == 24)
+        arguments[n++] = const_cast<char*>("--pins=24");  // else tessaro-view's own, the 9-pin head
     if (extension.preview_dpi != 0)
         arguments[n++] = dpi;  // else tessaro-view's own resolution
     // "--" before the names, so that a picture name beginning with '-' is

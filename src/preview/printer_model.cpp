@@ -1,6 +1,6 @@
-// The 9-pin printer model: a byte-at-a-time interpreter of the stream, the
-// head and paper movements, and the lines of the last inch of paper, which
-// are handed over as they settle.
+// The printer model: a byte-at-a-time interpreter of the stream in the units
+// of its head (9 or 24 pins), the head and paper movements, and the lines of
+// the last inch of paper, which are handed over as they settle.
 #include "preview/printer_model.h"
 
 #include "preview/big_buffer.h"
@@ -14,13 +14,47 @@
 
 namespace {
 
-constexpr int32_t cell_width = 72;        // one 1/10-inch character cell
-constexpr int32_t power_on_spacing = 36;  // 1/6 inch
+constexpr int32_t cell_width = 72;  // one 1/10-inch character cell
 constexpr int32_t default_tab_step = 8 * cell_width;
 // Lines held: every line from an inch above the lowest head line to the
-// head's ninth pin below it, in a ring.
-constexpr int32_t held_lines = 256;
-static_assert(held_lines > reverse_feed_limit + head_depth);
+// head's lowest pin below it, in a ring of a power of two.
+constexpr int32_t most_held_lines = 512;
+
+// The head's commands in units down, worked out once from its geometry.
+struct head_steps {
+    int32_t per_inch;     // units down to the inch
+    int32_t pin;          // from one pin of the head's own modes to the next
+    int32_t eight_pin;    // from one pin of an 8-pin mode (ESC K L Y Z) to the next
+    int32_t depth;        // from the top pin to the lowest
+    int32_t spacing;      // ESC A n: n of these
+    int32_t feed;         // ESC 3 n, ESC J n, ESC j n
+    int32_t fine;         // ESC + n, FS 3 n; 0: the head has no such command
+    int32_t top_of_form;  // paper edge to the first print line, 1/6 inch
+    int32_t held_lines;   // the ring: more than an inch and the head's depth
+};
+
+constexpr head_steps steps_of(const pin_geometry& head)
+{
+    const int32_t per_inch = units_down_for(head);
+    const int32_t pin = per_inch / head.pins_per_inch;
+    const int32_t eight_pin = per_inch / head.eight_pin_rows_per_inch;
+    const int32_t depth = std::max((head.pins - 1) * pin, 7 * eight_pin + (head.nine_pin_image ? eight_pin : 0));
+    int32_t ring = 1;
+    while (ring <= per_inch + depth)
+        ring *= 2;
+    return {per_inch,
+            pin,
+            eight_pin,
+            depth,
+            per_inch / head.spacing_unit,
+            per_inch / head.feed_unit,
+            head.fine_feed_unit > 0 ? per_inch / head.fine_feed_unit : 0,
+            per_inch / 6,
+            ring};
+}
+static_assert(steps_of(nine_pin_head).depth == head_depth && steps_of(nine_pin_head).held_lines == 256);
+static_assert(steps_of(nine_pin_head).top_of_form == top_of_form_depth);
+static_assert(steps_of(twenty_four_pin_head).held_lines <= most_held_lines);
 constexpr int max_tabs = 32;
 constexpr int max_vertical_tabs = 16;
 constexpr std::size_t header_capacity = 8;
@@ -55,6 +89,8 @@ enum class kind : uint8_t {
     channel_list,       // ESC b c ... NUL
     user_characters,    // ESC & 0 n m, then characters
     extended,           // ESC ( c nL nH, then data
+    spacing_fine,       // ESC + n, FS 3 n
+    quality,            // ESC x n
 };
 
 struct command_info {
@@ -96,13 +132,14 @@ constexpr std::array<command_info, 128> make_command_table()
     set('b', kind::channel_list, 1);
     set('&', kind::user_characters, 3);
     set('(', kind::extended, 3);
+    set('+', kind::spacing_fine, 1);
+    set('x', kind::quality, 1);
     // Text settings: they change how characters look, never where dots go.
     for (char c : {'P', 'M', 'g', 'E', 'F', 'G', 'H', '4', '5', 'T', '8', '9', '6', '7', '#', '=', '>', '<'})
         set(c, kind::settings, 0);
     set('\x0E', kind::settings, 0);  // ESC SO
     set('\x0F', kind::settings, 0);  // ESC SI
-    for (char c :
-         {'x', 'U', 't', 'R', '-', 'W', 'S', 'p', '!', 'k', 'I', ' ', 'a', 's', 'i', 'w', 'q', 'r', 'm', '/', '%'})
+    for (char c : {'U', 't', 'R', '-', 'W', 'S', 'p', '!', 'k', 'I', ' ', 'a', 's', 'i', 'w', 'q', 'r', 'm', '/', '%'})
         set(c, kind::settings, 1);
     set('\x19', kind::settings, 1);  // ESC EM: cut-sheet feeder
     set('e', kind::settings, 2);
@@ -112,19 +149,29 @@ constexpr std::array<command_info, 128> make_command_table()
 
 constexpr std::array<command_info, 128> command_table = make_command_table();
 
-// Column step of each ESC * mode in units, 720 / its dots per inch: 60,
-// 120, 120, 240, 80, 72, 90 and 144 dpi.
-constexpr int mode_count = 8;
-constexpr int32_t mode_step[mode_count] = {12, 6, 6, 3, 9, 10, 8, 5};
-constexpr bool mode_allows_adjacent[mode_count] = {true, true, false, false, true, true, true, true};
+// The head's mode m of ESC *, or null when it has none of that number.
+const bit_image_mode* mode_of(const pin_geometry& head, int m)
+{
+    for (int i = 0; i < head.mode_count; i++)
+        if (head.modes[i].m == m)
+            return &head.modes[i];
+    return nullptr;
+}
+
+// How a head is named in reports.
+const char* head_name(const pin_geometry& head)
+{
+    return head.pins == 24 ? "24-pin" : "9-pin";
+}
 
 enum class phase : uint8_t {
     text,
-    command,    // collecting the letter and parameters after ESC
-    image,      // column bytes of a bit image
-    skip_data,  // data of a command that draws nothing
-    list,       // values of a NUL-terminated list
-    list_full,  // a list reached its size: only its NUL may follow
+    command,           // collecting the letter and parameters after ESC
+    image,             // column bytes of a bit image
+    skip_data,         // data of a command that draws nothing
+    list,              // values of a NUL-terminated list
+    list_full,         // a list reached its size: only its NUL may follow
+    character_header,  // the three bytes before a 24-pin user character's columns
 };
 
 }  // namespace
@@ -139,14 +186,16 @@ struct held_line {
 
 struct printer_model {
     model_limits limits;
+    pin_geometry head;
+    head_steps units;
     printout out;
     std::vector<std::size_t> open_reports;  // reports whose excerpt is not full yet
 
-    // The lines held: strike counts of slot y % held_lines at x are at
-    // (y % held_lines) * carriage + x.
+    // The lines held: strike counts of slot y % units.held_lines at x are
+    // at (y % units.held_lines) * carriage + x.
     big_buffer<uint8_t> strikes;
-    held_line lines[held_lines];
-    bool slot_cleared[held_lines] = {};  // its counts are zero: it was cleared once
+    held_line lines[most_held_lines];
+    bool slot_cleared[most_held_lines] = {};  // its counts are zero: it was cleared once
     int lines_in_use = 0;
     held_line handed;                     // the line last handed over, cleared before the next
     int32_t deepest = top_of_form_depth;  // the lowest line the head has stood on
@@ -156,7 +205,7 @@ struct printer_model {
     // Head, paper and settings.
     int32_t x = 0;
     int32_t y = top_of_form_depth;
-    int32_t line_spacing = power_on_spacing;
+    int32_t line_spacing = 0;  // set for the head by start_model, as all that follow in its units
     int32_t page_top = top_of_form_depth;
     int32_t form = 0;                    // units down, the limits' form length at the start
     std::vector<int32_t> form_edges{0};  // the top edge of every form begun, rising
@@ -169,7 +218,8 @@ struct printer_model {
     int tab_count = -1;  // -1: the power-on stops, every 8 cells
     int32_t vertical_tabs[max_vertical_tabs] = {};
     int vertical_tab_count = 0;
-    uint8_t letter_mode[4] = {0, 1, 2, 3};  // ESC K L Y Z
+    uint8_t letter_mode[4] = {0, 1, 2, 3};  // ESC * modes of ESC K L Y Z
+    bool letter_quality = false;            // ESC x 1: ESC \ moves in the head's finer unit
     int32_t lowest = -1;                    // lowest struck row so far
     bool ended_by_form_feed = false;
 
@@ -189,13 +239,21 @@ struct printer_model {
     int32_t image_x = 0;
     int32_t image_step = 12;   // units from one column to the next
     int32_t image_last_x = 0;  // of its last column on the carriage
+    int32_t image_pin = 3;     // units down from one of its pins to the next
     uint32_t image_lines = 0;  // pins (bit 0 the top one) whose lines it has struck
     int bytes_per_column = 1;
     int byte_in_column = 0;
-    unsigned char first_byte = 0;
+    uint32_t column_bits = 0;      // of the column being read, its first byte in bits 31..24
+    bool nine_pin_column = false;  // ESC ^: of the second byte only bit 7, the ninth pin
     bool image_adjacent = true;
-    uint16_t fired_before = 0;  // pins fired in the previous column
+    uint32_t fired_before = 0;  // pins fired in the previous column
     uint32_t adjacent_left_out = 0;
+
+    // User characters of a 24-pin head being skipped: each has a header
+    // of three bytes (the second its width in columns) before its columns.
+    uint32_t characters_left = 0;
+    int character_header_left = 0;
+    uint32_t character_width = 0;
 
     // Data skipped, and a list being read.
     std::size_t skip_left = 0;
@@ -276,18 +334,18 @@ void stop(printer_model& m, std::string what)
 // Lines above this one are settled: the head cannot come back to them.
 int32_t settled_above(const printer_model& m)
 {
-    return m.finished ? INT32_MAX : m.deepest - reverse_feed_limit;
+    return m.finished ? INT32_MAX : m.deepest - m.units.per_inch;
 }
 
-std::size_t slot_of(int32_t y)
+std::size_t slot_of(const printer_model& m, int32_t y)
 {
-    return static_cast<uint32_t>(y) % held_lines;  // y is never negative
+    return static_cast<uint32_t>(y) % static_cast<uint32_t>(m.units.held_lines);  // y is never negative
 }
 
 // Holds line y for the image being printed, from x to the image's end.
 void hold_line(printer_model& m, int32_t y, int32_t x)
 {
-    held_line& line = m.lines[slot_of(y)];
+    held_line& line = m.lines[slot_of(m, y)];
     if (line.y != y) {
         // Lines are struck within an inch and a head's depth of each other,
         // and a settled line is taken before the head strikes again, so a
@@ -297,10 +355,10 @@ void hold_line(printer_model& m, int32_t y, int32_t x)
         // the system's shared page of zeros and copied at its first write,
         // which makes the system interrupt every processor the program runs on.
         if (!m.strikes)  // made at the first strike: many streams strike nothing
-            m.strikes = allocate_big<uint8_t>(static_cast<std::size_t>(held_lines) * m.limits.carriage);
-        if (!m.slot_cleared[slot_of(y)]) {
-            std::memset(&m.strikes[slot_of(y) * m.limits.carriage], 0, static_cast<std::size_t>(m.limits.carriage));
-            m.slot_cleared[slot_of(y)] = true;
+            m.strikes = allocate_big<uint8_t>(static_cast<std::size_t>(m.units.held_lines) * m.limits.carriage);
+        if (!m.slot_cleared[slot_of(m, y)]) {
+            std::memset(&m.strikes[slot_of(m, y) * m.limits.carriage], 0, static_cast<std::size_t>(m.limits.carriage));
+            m.slot_cleared[slot_of(m, y)] = true;
         }
         line.y = y;
         line.first_x = x;
@@ -312,33 +370,33 @@ void hold_line(printer_model& m, int32_t y, int32_t x)
     line.last_x = std::max(line.last_x, m.image_last_x);
 }
 
-// Strikes the pins of `pins` (bit 15 the top pin) in the column at x. A
+// Strikes the pins of `pins` (bit 31 the top pin) in the column at x. A
 // pin's line is held once an image, at its first strike, up to the image's
 // end, so that a strike itself is a count and nothing more.
 void strike(printer_model& m, int32_t x, uint32_t pins)
 {
-    m.lowest = std::max(m.lowest, m.y + pin_pitch * (15 - __builtin_ctz(pins)));
+    m.lowest = std::max(m.lowest, m.y + m.image_pin * (31 - __builtin_ctz(pins)));
     m.ended_by_form_feed = false;
     m.form_untouched = false;
     if (!m.limits.keep_dots)
         return;
     while (pins != 0) {
-        int pin = __builtin_clz(pins) - 16;
-        pins &= ~(0x8000u >> pin);
-        int32_t y = m.y + pin * pin_pitch;
+        int pin = __builtin_clz(pins);
+        pins &= ~(0x80000000u >> pin);
+        int32_t y = m.y + pin * m.image_pin;
         if ((m.image_lines & (1u << pin)) == 0) {
             hold_line(m, y, x);
             m.image_lines |= 1u << pin;
         }
-        uint8_t& count = m.strikes[slot_of(y) * m.limits.carriage + x];
+        uint8_t& count = m.strikes[slot_of(m, y) * m.limits.carriage + x];
         count += count < most_strikes;
     }
 }
 
 // ---- Forms ----------------------------------------------------------------
 //
-// A form's top edge (its perforation) lies top_of_form_depth above its top
-// of form, as the paper was loaded. The forms follow one another down the
+// A form's top edge (its perforation) lies a power-on line (1/6 inch)
+// above its top of form, as the paper was loaded. The forms follow one another down the
 // paper: each ends where the next begins, so every line of paper lies on
 // exactly one form.
 
@@ -347,7 +405,7 @@ void strike(printer_model& m, int32_t x, uint32_t pins)
 void begin_form(printer_model& m, int32_t top)
 {
     m.page_top = top;
-    m.form_edges.push_back(top - top_of_form_depth);
+    m.form_edges.push_back(top - m.units.top_of_form);
     m.form_untouched = false;  // the form before was fed through
 }
 
@@ -376,9 +434,9 @@ void follow_pages(printer_model& m)
     while (m.y >= m.page_top + m.form)
         begin_form(m, m.page_top + m.form);
     m.deepest = std::max(m.deepest, m.y);
-    // The head's ninth pin must still be on the paper.
-    if (m.y + head_depth > m.limits.paper_length && !m.out.stopped)
-        stop(m, "the paper would be longer than " + std::to_string(m.limits.paper_length / units_down_per_inch) +
+    // The head's lowest pin must still be on the paper.
+    if (m.y + m.units.depth > m.limits.paper_length && !m.out.stopped)
+        stop(m, "the paper would be longer than " + std::to_string(m.limits.paper_length / m.units.per_inch) +
                     " inches; the rest of the stream is not rendered");
 }
 
@@ -448,7 +506,7 @@ void horizontal_tab(printer_model& m)
 void reset(printer_model& m)
 {
     m.x = 0;
-    m.line_spacing = power_on_spacing;
+    m.line_spacing = m.units.per_inch / 6;
     // The form length of the printer's switches, from the head's line.
     set_top_of_form(m, m.limits.form_length);
     m.left = 0;
@@ -457,6 +515,7 @@ void reset(printer_model& m)
     m.vertical_tab_count = 0;
     for (int i = 0; i < 4; i++)
         m.letter_mode[i] = static_cast<uint8_t>(i);
+    m.letter_quality = false;
 }
 
 void printable(printer_model& m)
@@ -476,8 +535,11 @@ void start_image(printer_model& m, int32_t step, bool adjacent, int bytes_per_co
     m.image_x = m.x;
     m.image_step = step;
     m.image_adjacent = adjacent;
+    m.image_pin = bytes_per_column == 3 ? m.units.pin : m.units.eight_pin;
+    m.nine_pin_column = bytes_per_column == 2;
     m.bytes_per_column = bytes_per_column;
     m.byte_in_column = 0;
+    m.column_bits = 0;
     m.column = 0;
     m.columns_left = columns;
     m.fired_before = 0;
@@ -509,14 +571,21 @@ void end_image(printer_model& m)
     m.now = phase::text;
 }
 
-// Fires the pins of one column: bits 15..7 are pins 1 to 9 (bit 15 the top).
-void fire_column(printer_model& m, uint16_t pins)
+// A bit image of mode `mode` (of the head's ESC *), `columns` wide.
+void start_mode_image(printer_model& m, const bit_image_mode& mode, uint32_t columns)
+{
+    start_image(m, units_across_per_inch / mode.dots_per_inch, mode.adjacent, mode.pins / 8, columns);
+}
+
+// Fires the pins of one column: from bit 31 down, pin 1 (the top) to the
+// image's last.
+void fire_column(printer_model& m, uint32_t pins)
 {
     if (!m.image_adjacent) {
-        uint16_t blocked = pins & m.fired_before;
+        uint32_t blocked = pins & m.fired_before;
         if (blocked != 0)
             m.adjacent_left_out += static_cast<uint32_t>(__builtin_popcount(blocked));
-        pins = static_cast<uint16_t>(pins & ~blocked);
+        pins &= ~blocked;
     }
     m.fired_before = pins;
     if (pins != 0) {
@@ -535,16 +604,18 @@ void fire_column(printer_model& m, uint16_t pins)
 void image_byte(printer_model& m, unsigned char byte)
 {
     if (m.bytes_per_column == 1) {
-        fire_column(m, static_cast<uint16_t>(byte << 8));
+        fire_column(m, static_cast<uint32_t>(byte) << 24);
         return;
     }
-    if (m.byte_in_column == 0) {
-        m.first_byte = byte;
-        m.byte_in_column = 1;
+    if (m.nine_pin_column && m.byte_in_column == 1)
+        byte &= 0x80;
+    m.column_bits |= static_cast<uint32_t>(byte) << (24 - 8 * m.byte_in_column);
+    if (++m.byte_in_column < m.bytes_per_column)
         return;
-    }
+    uint32_t pins = m.column_bits;
     m.byte_in_column = 0;
-    fire_column(m, static_cast<uint16_t>((m.first_byte << 8) | (byte & 0x80)));
+    m.column_bits = 0;
+    fire_column(m, pins);
 }
 
 // ---- Commands -------------------------------------------------------------
@@ -595,6 +666,58 @@ void list_byte(printer_model& m, unsigned char byte)
     }
 }
 
+// ESC * m: an image of the head's mode m; any other mode's data is skipped
+// by the bytes a column it would have.
+void image_of_mode(printer_model& m, int mode_number, uint32_t columns)
+{
+    if (const bit_image_mode* mode = mode_of(m.head, mode_number)) {
+        start_mode_image(m, *mode, columns);
+        return;
+    }
+    // Modes of 24- and 48-pin printers carry 3 or 6 bytes a column.
+    uint32_t per_column = (mode_number >= 32 && mode_number <= 40)   ? 3
+                          : (mode_number >= 71 && mode_number <= 73) ? 6
+                                                                     : 1;
+    report_command(m, "bit-image mode " + std::to_string(mode_number) + " is not one of a " + head_name(m.head) +
+                          " printer; its data is skipped");
+    begin_skip(m, columns * per_column);
+}
+
+// ESC + n and FS 3 n: line spacing in the finest unit (a head without one
+// reads them as unknown commands).
+void fine_spacing(printer_model& m, int n)
+{
+    m.line_spacing = n * m.units.fine;
+}
+
+// ESC & 0 n m: the characters' data, which draws nothing. A 9-pin
+// character is an attribute byte and 11 columns; a 24-pin one three bytes
+// a0 a1 a2 and a1 columns of three bytes.
+void skip_user_characters(printer_model& m, uint32_t characters)
+{
+    if (m.head.pins != 24) {
+        begin_skip(m, characters * 12u);
+        return;
+    }
+    m.characters_left = characters;
+    m.character_header_left = 3;
+    m.now = characters > 0 ? phase::character_header : phase::text;
+}
+
+// A byte of a 24-pin user character's header; its second is the width.
+void character_header_byte(printer_model& m, unsigned char byte)
+{
+    if (m.character_header_left == 2)
+        m.character_width = byte;
+    if (--m.character_header_left > 0)
+        return;
+    m.characters_left--;
+    m.character_header_left = 3;
+    begin_skip(m, 3u * m.character_width);
+    if (m.now == phase::text && m.characters_left > 0)
+        m.now = phase::character_header;
+}
+
 // ESC C n (lines of the current spacing) and ESC C NUL n (inches): a
 // length out of the printer's range leaves the form as it is.
 void form_length_command(printer_model& m, int n, bool inches)
@@ -605,7 +728,7 @@ void form_length_command(printer_model& m, int n, bool inches)
                                    "the printer ignores it");
         return;
     }
-    set_top_of_form(m, inches ? n * units_down_per_inch : n * m.line_spacing);
+    set_top_of_form(m, inches ? n * m.units.per_inch : n * m.line_spacing);
 }
 
 void run_command(printer_model& m)
@@ -623,56 +746,62 @@ void run_command(printer_model& m)
         reset(m);
         break;
     case kind::spacing_eighth:
-        m.line_spacing = 27;
+        m.line_spacing = m.units.per_inch / 8;
         break;
     case kind::spacing_seven:
-        m.line_spacing = 21;
+        if (m.head.seven_72nds_spacing)
+            m.line_spacing = 7 * m.units.per_inch / 72;
+        else
+            report_command(m, std::string("ESC 1 (7/72-inch line spacing) is a command of 9-pin printers; a ") +
+                                  head_name(m.head) + " one does not change its line spacing for it");
         break;
     case kind::spacing_sixth:
-        m.line_spacing = 36;
+        m.line_spacing = m.units.per_inch / 6;
         break;
     case kind::spacing_n216:
-        m.line_spacing = p[0];
+        m.line_spacing = p[0] * m.units.feed;
         break;
     case kind::spacing_n72:
-        m.line_spacing = p[0] * 3;
+        m.line_spacing = p[0] * m.units.spacing;
+        break;
+    case kind::spacing_fine:
+        fine_spacing(m, p[0]);
+        break;
+    case kind::quality:
+        m.letter_quality = p[0] == 1 || p[0] == '1';
         break;
     case kind::feed:
-        feed_paper(m, p[0]);
+        feed_paper(m, p[0] * m.units.feed);
         break;
-    case kind::reverse_feed:
-        if (m.y - p[0] < settled_above(m))
+    case kind::reverse_feed: {
+        int32_t back = p[0] * m.units.feed;
+        if (m.y - back < settled_above(m))
             report_command(m,
                            "ESC j feeds the paper back more than an inch above the lowest line printed; "
                            "fanfold paper goes back no further, so it stops there");
-        m.y = std::max({m.page_top, settled_above(m), m.y - p[0]});
+        m.y = std::max({m.page_top, settled_above(m), m.y - back});
         break;
+    }
     case kind::image_letter: {
         int slot = letter == 'K' ? 0 : letter == 'L' ? 1 : letter == 'Y' ? 2 : 3;
-        int mode = m.letter_mode[slot];
-        start_image(m, mode_step[mode], mode_allows_adjacent[mode], 1, p[0] + 256u * p[1]);
+        // ESC ? gives a letter only modes of the head, and ESC @ gives it back its own.
+        start_mode_image(m, *mode_of(m.head, m.letter_mode[slot]), p[0] + 256u * p[1]);
         break;
     }
-    case kind::image_mode: {
-        uint32_t columns = p[1] + 256u * p[2];
-        if (p[0] < mode_count) {
-            start_image(m, mode_step[p[0]], mode_allows_adjacent[p[0]], 1, columns);
-            break;
-        }
-        // Modes of 24- and 48-pin printers carry 3 or 6 bytes a column.
-        std::size_t per_column = (p[0] >= 32 && p[0] <= 40) ? 3 : (p[0] >= 71 && p[0] <= 73) ? 6 : 1;
-        report_command(m, "bit-image mode " + std::to_string(p[0]) +
-                              " is not one of a 9-pin printer; its data is skipped");
-        begin_skip(m, columns * per_column);
+    case kind::image_mode:
+        image_of_mode(m, p[0], p[1] + 256u * p[2]);
         break;
-    }
     case kind::image_nine: {
         uint32_t columns = p[1] + 256u * p[2];
-        if (p[0] <= 1) {
+        if (m.head.nine_pin_image && p[0] <= 1) {
             start_image(m, p[0] == 0 ? 12 : 6, true, 2, columns);
             break;
         }
-        report_command(m, "nine-pin image mode " + std::to_string(p[0]) + " is unknown; its data is skipped");
+        if (m.head.nine_pin_image)
+            report_command(m, "nine-pin image mode " + std::to_string(p[0]) + " is unknown; its data is skipped");
+        else
+            report_command(m, std::string("ESC ^ (the nine-pin image) is a command of 9-pin printers, not of a ") +
+                                  head_name(m.head) + " one; its data is skipped");
         begin_skip(m, 2u * columns);
         break;
     }
@@ -682,10 +811,11 @@ void run_command(printer_model& m)
         for (int i = 0; i < 4; i++)
             if (p[0] == static_cast<unsigned char>(letters[i]))
                 slot = i;
-        if (slot >= 0 && p[1] < mode_count)
+        if (slot >= 0 && mode_of(m.head, p[1]) != nullptr)
             m.letter_mode[slot] = p[1];
         else
-            report_command(m, "ESC ? names no bit-image letter and mode of a 9-pin printer");
+            report_command(m, std::string("ESC ? names no bit-image letter and mode of a ") + head_name(m.head) +
+                                  " printer");
         break;
     }
     case kind::form_length:
@@ -722,7 +852,8 @@ void run_command(printer_model& m)
         break;
     }
     case kind::relative: {
-        int32_t to = m.x + static_cast<int16_t>(p[0] | (p[1] << 8)) * 6;  // 1/120 inch
+        int32_t unit = m.letter_quality ? m.head.letter_quality_relative_unit : m.head.draft_relative_unit;
+        int32_t to = m.x + static_cast<int16_t>(p[0] | (p[1] << 8)) * (units_across_per_inch / unit);
         if (to >= m.left && to <= m.right)
             m.x = to;
         break;
@@ -745,12 +876,16 @@ void run_command(printer_model& m)
         begin_list(m, kind::channel_list, max_vertical_tabs);
         break;
     case kind::user_characters:
-        // 9-pin characters: an attribute byte and 11 columns each.
-        begin_skip(m, p[2] >= p[1] ? (p[2] - p[1] + 1u) * 12u : 0u);
+        skip_user_characters(m, p[2] >= p[1] ? p[2] - p[1] + 1u : 0u);
         break;
     case kind::extended: {
         std::size_t length = p[1] + 256u * p[2];
-        report_command(m, "ESC ( is a command of later printers, not of a 9-pin one; skipped by its length");
+        if (m.head.pins == 24)
+            report_command(m,
+                           "ESC ( is a command of ESC/P2 printers that the model does not take; skipped by its "
+                           "length");
+        else
+            report_command(m, "ESC ( is a command of later printers, not of a 9-pin one; skipped by its length");
         begin_skip(m, length);
         break;
     }
@@ -760,6 +895,31 @@ void run_command(printer_model& m)
 void command_byte(printer_model& m, unsigned char byte)
 {
     m.header[m.header_length++] = byte;  // no command is longer than the header
+    if (m.header_length == 2 && m.header[0] == 28) {
+        if (byte == 27) {
+            // FS ESC: the FS stood alone; the ESC begins a command.
+            report(m, m.command_start, "FS followed by ESC", m.header, 2);
+            m.command_start = m.offset;
+            m.header[0] = 27;
+            m.header_length = 1;
+            return;
+        }
+        if (byte != '3') {
+            char name[32];
+            std::snprintf(name, sizeof name, byte > 32 && byte < 127 ? "FS %c" : "FS 0x%02X", byte);
+            report(m, m.command_start,
+                   std::string("unknown command ") + name + "; its parameters, if any, are read as text", m.header, 2);
+            m.now = phase::text;
+            return;
+        }
+        m.header_needed = 3;
+        return;
+    }
+    if (m.header[0] == 28) {
+        m.now = phase::text;
+        fine_spacing(m, byte);  // FS 3 n
+        return;
+    }
     if (m.header_length == 2) {
         if (byte == 27) {
             // ESC ESC: the first one stood alone; start over with the second.
@@ -769,6 +929,8 @@ void command_byte(printer_model& m, unsigned char byte)
             return;
         }
         command_info info = byte < 128 ? command_table[byte] : command_info{};
+        if (info.what == kind::spacing_fine && m.units.fine == 0)
+            info = {};  // ESC + is no command of a 9-pin printer
         if (info.what == kind::unknown) {
             char name[32];
             if (byte > 32 && byte < 127)
@@ -793,6 +955,10 @@ void command_byte(printer_model& m, unsigned char byte)
 void text_byte(printer_model& m, unsigned char byte)
 {
     switch (byte) {
+    case 28:  // FS: NEC's commands, of which a 24-pin head takes FS 3 n
+        if (m.units.fine == 0)
+            break;
+        [[fallthrough]];
     case 27:
         m.now = phase::command;
         m.command_start = m.offset;
@@ -856,7 +1022,10 @@ void take_byte(printer_model& m, unsigned char byte)
         break;
     case phase::skip_data:
         if (--m.skip_left == 0)
-            m.now = phase::text;
+            m.now = m.characters_left > 0 ? phase::character_header : phase::text;
+        break;
+    case phase::character_header:
+        character_header_byte(m, byte);
         break;
     case phase::list:
         list_byte(m, byte);
@@ -889,6 +1058,10 @@ void report_cut_off(printer_model& m)
         break;
     case phase::list:
         what = "the stream ends inside a list without its closing NUL";
+        break;
+    case phase::character_header:
+        what = "the stream ends inside the data of a command, " + std::to_string(m.character_header_left) +
+               " bytes of a character's header and " + std::to_string(m.characters_left) + " characters missing";
         break;
     }
     report_command(m, what);
@@ -925,7 +1098,7 @@ void clear_handed(printer_model& m)
     held_line& h = m.handed;
     if (h.y < 0)
         return;
-    std::memset(&m.strikes[slot_of(h.y) * m.limits.carriage + h.first_x], 0,
+    std::memset(&m.strikes[slot_of(m, h.y) * m.limits.carriage + h.first_x], 0,
                 static_cast<std::size_t>(h.last_x - h.first_x + 1));
     h = held_line{};
 }
@@ -937,9 +1110,17 @@ model_handle start_model(const model_limits& limits)
     model_handle m(new printer_model);
     m->limits = limits;
     m->limits.carriage = std::clamp<int32_t>(limits.carriage, 1, INT16_MAX);  // dot x is 16 bits
+    m->head = limits.head != nullptr ? *limits.head : nine_pin_head;
+    m->units = steps_of(m->head);
+    m->deepest = m->y = m->page_top = m->units.top_of_form;
+    m->line_spacing = m->units.per_inch / 6;
     m->right = m->limits.carriage;
     m->out.carriage = m->limits.carriage;
-    m->limits.form_length = std::clamp<int32_t>(limits.form_length, 1, paper_length_limit);
+    m->out.units_down_per_inch = m->units.per_inch;
+    // The dot to 1/7200 inch: the 9-pin head's 353 micrometres are then its
+    // pin pitch, 1/72 inch, exactly, so that its neighbouring pins' dots touch.
+    m->out.dot_diameter = (m->head.dot_diameter_um * dot_units_per_inch + 12700) / 25400;
+    m->limits.form_length = std::clamp<int32_t>(limits.form_length, 1, 250 * m->units.per_inch);
     m->form = m->limits.form_length;
     return m;
 }
@@ -959,7 +1140,7 @@ std::size_t feed_model(printer_model& m, const unsigned char* bytes, std::size_t
             // neither move the paper nor open a report.
             std::size_t run = std::min<uint64_t>({count - i, m.columns_left, m.limits.stream_length - m.offset});
             for (std::size_t k = 0; k < run; k++)
-                fire_column(m, static_cast<uint16_t>(bytes[i + k] << 8));
+                fire_column(m, static_cast<uint32_t>(bytes[i + k]) << 24);
             m.current = bytes[i + run - 1];
             m.offset += run;
             i += run;
@@ -990,11 +1171,11 @@ bool take_line(printer_model& m, settled_line* line)
     // Every line held lies within held_lines of the first one that waits.
     while (m.lines_in_use > 0 && m.next_line < settled) {
         int32_t y = m.next_line++;
-        held_line& held = m.lines[slot_of(y)];
+        held_line& held = m.lines[slot_of(m, y)];
         if (held.y != y)
             continue;
         *line = {y, held.first_x, held.last_x - held.first_x + 1,
-                 &m.strikes[slot_of(y) * m.limits.carriage + held.first_x]};
+                 &m.strikes[slot_of(m, y) * m.limits.carriage + held.first_x]};
         m.handed = held;
         held = held_line{};
         m.lines_in_use--;
@@ -1038,18 +1219,28 @@ printout finish_model(printer_model& m)
     m.open_reports.clear();
     // The paper is torn off one line below the last line used, or at the
     // perforation that a closing form feed brought up.
-    int32_t lowest_dot = m.lowest >= 0 ? m.lowest + pin_pitch : 0;
+    const int32_t top = m.units.top_of_form;
+    int32_t lowest_dot = m.lowest >= 0 ? m.lowest + m.units.pin : 0;
     if (m.ended_by_form_feed)
-        m.out.paper_end = std::max(lowest_dot + top_of_form_depth, m.page_top - top_of_form_depth);
+        m.out.paper_end = std::max(lowest_dot + top, m.page_top - top);
     else
-        m.out.paper_end = std::max(lowest_dot, m.y) + top_of_form_depth;
-    m.out.paper_end = std::min(m.out.paper_end, m.limits.paper_length + top_of_form_depth);
+        m.out.paper_end = std::max(lowest_dot, m.y) + top;
+    m.out.paper_end = std::min(m.out.paper_end, m.limits.paper_length + top);
     m.out.form_edges = form_edges_to_the_end(m);
     m.out.bytes_taken = m.offset;
     printout result = std::move(m.out);
     m.out = printout{};
     m.out.stopped = true;
     return result;
+}
+
+model_limits limits_for(const pin_geometry& head)
+{
+    model_limits limits;
+    limits.head = &head;
+    limits.paper_length = 250 * units_down_for(head);
+    limits.form_length = 11 * units_down_for(head);
+    return limits;
 }
 
 printout interpret_stream(const unsigned char* bytes, std::size_t count, const model_limits& limits)

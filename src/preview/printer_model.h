@@ -1,26 +1,32 @@
-// The printer model: what an Epson-compatible 9-pin printer puts on
-// continuous paper for a byte stream, as strikes of the print head's pins at
-// exact positions. It knows no font and no graphics library; the renderer
-// turns its dots into a picture.
+// The printer model: what an Epson-compatible printer, 9-pin or 24-pin, puts
+// on continuous paper for a byte stream, as strikes of the print head's pins
+// at exact positions. It knows no font and no graphics library; the renderer
+// turns its dots into a picture. The head (escp/pin_geometry.h) is data: its
+// pins and their pitch, the units of its feed commands and its bit-image
+// modes; one interpreter reads a stream by either.
 //
-// Units (those of a 9-pin printer, whose pins are 1/72 inch apart):
+// Units:
 //   across: 1/720 inch, so that the columns of every bit-image density (60,
-//           72, 80, 90, 120, 144 and 240 dots per inch) and every head
-//           movement fall on whole units; x = 0 is the head's leftmost
+//           72, 80, 90, 120, 144, 180, 240 and 360 dots per inch) and every
+//           head movement fall on whole units; x = 0 is the head's leftmost
 //           position, a 60-dpi column is 12 units wide.
-//   down:   1/216 inch, the finest paper step (ESC 3, ESC J); y = 0 is the
-//           top edge of the first sheet, a pin is 3 units below the one
-//           above it, and the head starts at the top of form, one power-on
-//           line (1/6 inch) below that edge.
+//   down:   the finest paper step of the head's commands: 1/216 inch on a
+//           9-pin printer (ESC 3, ESC J; a pin is 3 units below the one
+//           above it), 1/360 inch on a 24-pin one (ESC +; its pins are 2
+//           units apart, the 8 pins of ESC K 6). y = 0 is the top edge of the
+//           first sheet, and the head starts at the top of form, one
+//           power-on line (1/6 inch) below that edge.
 //
-// Sequences understood (everything else is reported):
+// Sequences understood (everything else is reported); n/216, n/72 are the
+// 9-pin head's units, a 24-pin head's are given after them:
 //   CR LF FF VT HT BS, NUL BEL SO SI DC1 DC2 DC3 DC4 CAN DEL (no effect on dots)
 //   ESC @            reset to the power-on settings: the form length of the
 //                    switches (model_limits), no skip over the perforation,
 //                    and the current line becomes top of form
-//   ESC 0 / 1 / 2    line spacing 1/8, 7/72, 1/6 inch
-//   ESC 3 n, ESC A n line spacing n/216, n/72 inch
-//   ESC J n, ESC j n feed n/216 inch forward, backward, once
+//   ESC 0 / 1 / 2    line spacing 1/8, 7/72 (9-pin only), 1/6 inch
+//   ESC 3 n, ESC A n line spacing n/216, n/72 inch; 24 pins: n/180, n/60
+//   ESC + n, FS 3 n  24 pins: line spacing n/360 inch (FS 3 is NEC's spelling)
+//   ESC J n, ESC j n feed n/216 inch (24 pins: n/180) forward, backward, once
 //   ESC C n, ESC C 0 n  form length in 1-127 lines of the current spacing or in
 //                    1-22 inches (else ignored and reported); the current line
 //                    becomes top of form, and the skip over the perforation ends
@@ -28,21 +34,27 @@
 //                    form), cancel it
 //   ESC l n, ESC Q n left, right margin in 1/10-inch columns
 //   ESC $ n1 n2      absolute head position (n1 + 256 n2)/60 inch from the left margin
-//   ESC \ n1 n2      relative head position, signed, in 1/120 inch
+//   ESC \ n1 n2      relative head position, signed, in 1/120 inch (24 pins, after
+//                    ESC x 1: 1/180)
 //   ESC D .. NUL, ESC B .. NUL   tab stops across (32 at most), down (16 at most)
 //   ESC f m n        skip n columns (m = 0) or n lines (m = 1)
 //   ESC K / L / Y / Z n1 n2 data       bit image, modes 0 / 1 / 2 / 3 unless ESC ? reassigned
-//   ESC * m n1 n2 data                 bit image, mode m: 0=60, 1=120, 2=120, 3=240,
-//                                      4=80, 5=72, 6=90, 7=144 dots per inch
-//   ESC ^ m n1 n2 data                 nine-pin image, two bytes a column, m = 0 (60) or 1 (120)
+//   ESC * m n1 n2 data                 bit image, mode m of the head (pin_geometry.h): 9 pins
+//                                      0-7; 24 pins 0-4 and 6 (8 pins 1/60 inch apart) and
+//                                      32, 33, 38, 39, 40 (24 pins, three bytes a column)
+//   ESC ^ m n1 n2 data                 9-pin only: nine-pin image, two bytes a column,
+//                                      m = 0 (60) or 1 (120)
 //   ESC ? c m        bit-image mode for ESC K/L/Y/Z
-//   Text settings skipped by their lengths: ESC P M g x U t R E F G H 4 5 - W S T p ! k
-//   I SP a s i w q r m / % 8 9 6 7 # = > < SO SI EM e, ESC b (tab channel list),
-//   ESC : 0 n 0 and ESC & 0 n m with (m - n + 1) characters of 12 bytes.
+//   Text settings skipped by their lengths: ESC P M g U t R E F G H 4 5 - W S T p ! k
+//   I SP a s i w q r m / % 8 9 6 7 # = > < SO SI EM e, ESC x (which sets the unit of
+//   ESC \ on a 24-pin head), ESC b (tab channel list), ESC : 0 n 0, and ESC & 0 n m
+//   with (m - n + 1) characters: 12 bytes each on 9 pins, on 24 pins three bytes
+//   a0 a1 a2 and a1 columns of three bytes.
 //   ESC ( c nL nH data, a command of later printers, is skipped by its length and reported.
-// Every bit-image column byte has bit 7 for the top pin. Modes 2 and 3 cannot
-// fire a pin in two neighbouring columns: the second dot is left out and
-// reported; mode 7 fires them as modes 1 and 5 do.
+// Every bit-image column byte has bit 7 for the top pin. A mode that cannot
+// fire a pin in two neighbouring columns (ESC Y, ESC Z, 24-pin mode 40)
+// leaves the second dot out and reports it; 9-pin mode 7 fires them as
+// modes 1 and 5 do.
 //
 // The carriage is 13.6 inches unless the limits say otherwise: a pin that
 // would strike right of the right margin is left out, as the printer leaves
@@ -66,26 +78,28 @@
 // 1/10-inch cell, past the right margin it starts a new line first, and the
 // character is counted.
 //
-// The paper goes by in lines of 1/216 inch. The head never comes back more
-// than an inch above the lowest line it has reached (ESC j stops there, with
-// a report: fanfold paper in a tractor goes back no further), so a line more
-// than an inch above it is settled: no later byte can strike it. Settled
-// lines are handed over as they come (take_line) and forgotten, so the model
-// holds only the lines of the last inch and a head's depth.
+// The paper goes by in lines of one unit down. The head never comes back
+// more than an inch above the lowest line it has reached (ESC j stops there,
+// with a report: fanfold paper in a tractor goes back no further), so a line
+// more than an inch above it is settled: no later byte can strike it.
+// Settled lines are handed over as they come (take_line) and forgotten, so
+// the model holds only the lines of the last inch and a head's depth.
 //
 // Bounds, so that no stream can crash the model, make it loop or grow it:
-// the work per byte is bounded (9 strikes at the most, and a form begun
+// the work per byte is bounded (24 strikes at the most, and a form begun
 // for each form that a feed passes); past 250 inches of paper (the head's
 // lowest pin included) or past 64 MiB of stream, more than the densest
-// images of a 9-pin printer need for that paper (240 dpi on every 1/216
-// inch of the 13.6-inch line: about 44 MB), the model reports and stops,
+// images need for that paper (on 9 pins 240 dpi on every 1/216 inch of the
+// 13.6-inch line: about 44 MB; on 24 pins 360 dpi, 360 rows to the inch, as
+// two interlaced passes of 24 pins: 55 MB), the model reports and stops,
 // and takes no more bytes. Reports keep 16 bytes of the stream each, 100
 // reports at most (the rest are counted). Strike counts stop at 255 (past
-// 8 strikes a dot shows no paper anyway). The lines held are 256 of the
-// carriage's width, a byte a position: at most 2.5 MB for the 13.6-inch
-// carriage, of which only the part in use is touched. The forms' edges are
-// 4 bytes a form, forms at least 1/216 inch long: less than half a
-// megabyte for the 250 inches and the longest feed past them.
+// 8 strikes a dot shows no paper anyway). The lines held are 256 (9 pins)
+// or 512 (24 pins) of the carriage's width, a byte a position: at most 2.5
+// or 5 MB for the 13.6-inch carriage, of which only the part in use is
+// touched. The forms' edges are 4 bytes a form, forms at least one unit
+// down long (1/216 or 1/360 inch): less than half a megabyte for the 250
+// inches and the longest feed past them.
 #pragma once
 
 #include <cstddef>
@@ -94,7 +108,11 @@
 #include <string>
 #include <vector>
 
+#include "escp/pin_geometry.h"
+
 constexpr int32_t units_across_per_inch = 720;
+// The 9-pin head's units down, the model's unless the limits name another
+// head; a printout says its own (printout::units_down_per_inch).
 constexpr int32_t units_down_per_inch = 216;
 constexpr int32_t pin_pitch = 3;                             // units down from one pin to the next
 constexpr int32_t head_depth = 8 * pin_pitch;                // from the top pin to the ninth
@@ -106,6 +124,29 @@ constexpr std::uint64_t stream_length_limit = std::uint64_t{64} << 20;
 constexpr std::size_t report_limit = 100;
 constexpr int most_strikes = 255;
 constexpr std::size_t excerpt_length = 16;
+constexpr int32_t dot_units_per_inch = 7200;  // a dot's diameter is kept in these
+
+// The units down per inch of a head: the finest step of its commands, a
+// common multiple of all their units (216 on 9 pins, 360 on 24).
+constexpr int32_t units_down_for(const pin_geometry& head)
+{
+    auto gcd = [](int32_t a, int32_t b) {
+        while (b != 0) {
+            int32_t r = a % b;
+            a = b;
+            b = r;
+        }
+        return a;
+    };
+    int32_t units = 24;  // ESC 0 (1/8 inch) and ESC 2 (1/6 inch)
+    for (int32_t unit :
+         {head.pins_per_inch, head.spacing_unit, head.feed_unit, head.fine_feed_unit, head.eight_pin_rows_per_inch})
+        if (unit > 0)
+            units = units / gcd(units, unit) * unit;
+    return units;
+}
+static_assert(units_down_for(nine_pin_head) == units_down_per_inch);
+static_assert(units_down_for(twenty_four_pin_head) == 360);
 
 // One position that the head struck, and how often.
 struct dot {
@@ -126,9 +167,11 @@ struct printout {
     std::vector<stream_report> reports;
     std::size_t reports_left_out = 0;  // past report_limit
     std::uint64_t characters_skipped = 0;
-    std::uint64_t dots_past_margin = 0;  // pins left out right of the right margin
-    int32_t carriage = wide_carriage;    // units across: the paper is this wide, and a margin
-    int32_t paper_end = 0;               // units down: where the paper is torn off
+    std::uint64_t dots_past_margin = 0;                   // pins left out right of the right margin
+    int32_t carriage = wide_carriage;                     // units across: the paper is this wide, and a margin
+    int32_t paper_end = 0;                                // units down: where the paper is torn off
+    int32_t units_down_per_inch = ::units_down_per_inch;  // of the head that printed it
+    int32_t dot_diameter = 100;                           // of a strike on paper, in 1/7200 inch: the 9-pin head's 1/72
     // Units down: the top edge of every form on the paper, rising from 0,
     // then the bottom edge of the last form (at or past paper_end); form k
     // runs from form_edges[k] to form_edges[k + 1]. Empty for a printout
@@ -139,12 +182,17 @@ struct printout {
 };
 
 struct model_limits {
-    int32_t carriage = wide_carriage;  // units across
-    int32_t paper_length = paper_length_limit;
+    int32_t carriage = wide_carriage;                // units across
+    int32_t paper_length = paper_length_limit;       // units down of the head
     int32_t form_length = 11 * units_down_per_inch;  // set by the printer's switches; ESC @ restores it
     std::uint64_t stream_length = stream_length_limit;
     bool keep_dots = true;  // false: only measure the paper and gather the reports
+    const pin_geometry* head = &nine_pin_head;
 };
+
+// The default limits for a printer of that head: 250 inches of paper and
+// forms of 11 inches, in its units down.
+model_limits limits_for(const pin_geometry& head);
 
 // The model takes the stream in pieces of any size, so that a stream of any
 // length is read in bounded memory.

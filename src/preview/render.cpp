@@ -16,14 +16,15 @@
 
 namespace {
 
-constexpr double dot_diameter_inches = 1.0 / 72.0;  // dot_reach counts with its radius, 1/144 inch
 constexpr double strike_cover = 0.75;
 constexpr int darkest_strike_count = 8;  // past this many strikes a dot shows no paper anyway
 
-constexpr int dot_reach(int dpi)
+// How far a dot of `diameter` (in 1/7200 inch) reaches from its centre
+// pixel: its radius in pixels rounded up, and a pixel for the disc's edge.
+constexpr int dot_reach(int dpi, int32_t diameter)
 {
-    // The radius, 1/144 inch, rounded up, and a pixel for the disc's edge.
-    return (dpi + 143) / 144 + 1;
+    const int64_t twice = 2 * int64_t{dot_units_per_inch};
+    return static_cast<int>((int64_t{diameter} * dpi + twice - 1) / twice) + 1;
 }
 
 // The dot drawn with its centre at a fraction of a pixel: for each row from
@@ -46,15 +47,15 @@ struct dot_image {
 // The disc of the dot over the pixels around the one that holds its
 // centre, its edge pixels partly covered: each pixel's share of the disc,
 // sampled at 16 x 16 points, times the share of the paper a strike covers.
-dot_image make_dot_image(int dpi, int fraction_across, int fraction_down)
+dot_image make_dot_image(int dpi, int32_t down_per_inch, int32_t diameter, int fraction_across, int fraction_down)
 {
     constexpr int samples = 16;
     dot_image d;
-    d.reach = dot_reach(dpi);
+    d.reach = dot_reach(dpi, diameter);
     // The centre, in pixels from the corner of the centre pixel.
     const double centre_x = fraction_across / static_cast<double>(units_across_per_inch);
-    const double centre_y = fraction_down / static_cast<double>(units_down_per_inch);
-    const double radius = dot_diameter_inches * dpi / 2.0;
+    const double centre_y = fraction_down / static_cast<double>(down_per_inch);
+    const double radius = diameter / static_cast<double>(dot_units_per_inch) * dpi / 2.0;
     for (int row = -d.reach; row <= d.reach; row++) {
         dot_image::span span{0, 0, static_cast<int>(d.covers.size())};
         for (int column = -d.reach; column <= d.reach; column++) {
@@ -119,18 +120,22 @@ const ink_tables& inks()
 
 // The dot images of one resolution, each made when first needed. A
 // fraction of a pixel across is a multiple of gcd(dpi, 720) units, down of
-// gcd(dpi, 216): at 240 dpi there are 3 x 9 of them.
+// gcd(dpi, the paper's units down): at 240 dpi on 9-pin paper (1/216 inch)
+// there are 3 x 9 of them, on 24-pin paper (1/360 inch) 3 x 3.
 struct dot_stamps {
     int dpi;
+    int32_t down_per_inch;  // the paper's units down
+    int32_t diameter;       // of a dot, in 1/7200 inch
     int reach;
     int step_across;  // units from one fraction that occurs to the next
     int step_down;
     int fractions_down;
     std::vector<std::unique_ptr<dot_image>> images;
 
-    explicit dot_stamps(int resolution)
-        : dpi(resolution), reach(dot_reach(resolution)), step_across(std::gcd(resolution, units_across_per_inch)),
-          step_down(std::gcd(resolution, units_down_per_inch)), fractions_down(units_down_per_inch / step_down),
+    dot_stamps(int resolution, int32_t down, int32_t dot)
+        : dpi(resolution), down_per_inch(down), diameter(dot), reach(dot_reach(resolution, dot)),
+          step_across(std::gcd(resolution, units_across_per_inch)), step_down(std::gcd(resolution, down)),
+          fractions_down(down / step_down),
           images(static_cast<std::size_t>(units_across_per_inch / step_across) * fractions_down)
     {
     }
@@ -149,10 +154,10 @@ pixel_place across_of(int32_t x, int dpi)
     return {static_cast<int32_t>(across / units_across_per_inch), static_cast<int32_t>(across % units_across_per_inch)};
 }
 
-pixel_place down_of(int32_t y, int dpi)
+pixel_place down_of(int32_t y, int dpi, int32_t down_per_inch)
 {
     int64_t down = static_cast<int64_t>(y) * dpi;
-    return {static_cast<int32_t>(down / units_down_per_inch), static_cast<int32_t>(down % units_down_per_inch)};
+    return {static_cast<int32_t>(down / down_per_inch), static_cast<int32_t>(down % down_per_inch)};
 }
 
 dot_image& image_for(dot_stamps& stamps, pixel_place across, pixel_place down)
@@ -160,7 +165,8 @@ dot_image& image_for(dot_stamps& stamps, pixel_place across, pixel_place down)
     std::unique_ptr<dot_image>& image = stamps.images[static_cast<std::size_t>(
         across.fraction / stamps.step_across * stamps.fractions_down + down.fraction / stamps.step_down)];
     if (!image)
-        image = std::make_unique<dot_image>(make_dot_image(stamps.dpi, across.fraction, down.fraction));
+        image = std::make_unique<dot_image>(
+            make_dot_image(stamps.dpi, stamps.down_per_inch, stamps.diameter, across.fraction, down.fraction));
     return *image;
 }
 
@@ -205,8 +211,9 @@ struct line_drawing {
     };
     std::vector<placed> line_dots;
 
-    line_drawing(int dpi, int32_t carriage)
-        : stamps(dpi), across(static_cast<std::size_t>(carriage)), across_image(static_cast<std::size_t>(carriage))
+    line_drawing(int dpi, const printout& paper)
+        : stamps(dpi, paper.units_down_per_inch, paper.dot_diameter), across(static_cast<std::size_t>(paper.carriage)),
+          across_image(static_cast<std::size_t>(paper.carriage))
     {
         for (std::size_t x = 0; x < across.size(); x++) {
             across[x] = across_of(static_cast<int32_t>(x), dpi);
@@ -221,7 +228,7 @@ struct line_drawing {
 template <class RowOf>
 void draw_line(line_drawing& d, const dot* line, std::size_t count, int64_t low, int64_t high, RowOf row_of)
 {
-    const pixel_place down = down_of(line[0].y, d.stamps.dpi);
+    const pixel_place down = down_of(line[0].y, d.stamps.dpi, d.stamps.down_per_inch);
     const int64_t centre = down.pixel;
     low = std::max(low, centre - d.stamps.reach);
     high = std::min(high, centre + d.stamps.reach);
@@ -275,7 +282,7 @@ void for_each_line(const printout& paper, Take take)
 
 paper_size measure_paper(const printout& paper)
 {
-    return {paper_margin + paper.carriage + paper_margin, paper.paper_end};
+    return {paper_margin + paper.carriage + paper_margin, paper.paper_end, paper.units_down_per_inch};
 }
 
 int32_t pixels_across(const paper_size& size, int dpi)
@@ -284,9 +291,9 @@ int32_t pixels_across(const paper_size& size, int dpi)
                                 units_across_per_inch);
 }
 
-int64_t pixels_down(int32_t units_down, int dpi)
+int64_t pixels_down(int32_t units_down, int dpi, int32_t down_per_inch)
 {
-    return (static_cast<int64_t>(units_down) * dpi + units_down_per_inch - 1) / units_down_per_inch;
+    return (static_cast<int64_t>(units_down) * dpi + down_per_inch - 1) / down_per_inch;
 }
 
 void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, unsigned char* ink, int stride)
@@ -295,7 +302,7 @@ void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, unsig
     auto row_of = [&](int64_t r) { return ink + static_cast<std::size_t>(r - first_row) * stride; };
     for (int64_t r = first_row; r < first_row + rows; r++)
         std::memset(row_of(r), 255, static_cast<std::size_t>(width));
-    line_drawing drawing(dpi, paper.carriage);
+    line_drawing drawing(dpi, paper);
     for_each_line(paper, [&](const dot* line, std::size_t count) {
         draw_line(drawing, line, count, first_row, first_row + rows - 1, row_of);
     });
@@ -310,8 +317,9 @@ std::vector<page_span> layout_pages(const printout& paper, int dpi)
 {
     // A form's edge falls on the row that holds it, rounded as the rows
     // fall: a row a pixel high at most, so no form gains or loses one.
-    auto row_of = [dpi](int32_t edge) {
-        return (static_cast<int64_t>(edge) * dpi + units_down_per_inch / 2) / units_down_per_inch;
+    const int32_t per_inch = paper.units_down_per_inch;
+    auto row_of = [dpi, per_inch](int32_t edge) {
+        return (static_cast<int64_t>(edge) * dpi + per_inch / 2) / per_inch;
     };
     std::vector<page_span> pages;
     const std::vector<int32_t>& edges = paper.form_edges;
@@ -319,10 +327,10 @@ std::vector<page_span> layout_pages(const printout& paper, int dpi)
         int64_t first = row_of(edges[k]);
         int64_t rows = row_of(edges[k + 1]) - first;
         if (rows > 0)  // a form less than half a pixel long has no row of its own
-            pages.push_back({first, rows, (edges[k + 1] - edges[k]) * 72.0 / units_down_per_inch});
+            pages.push_back({first, rows, (edges[k + 1] - edges[k]) * 72.0 / per_inch});
     }
     if (pages.empty()) {
-        int64_t rows = std::max<int64_t>(1, pixels_down(paper.paper_end, dpi));
+        int64_t rows = std::max<int64_t>(1, pixels_down(paper.paper_end, dpi, per_inch));
         pages.push_back({0, rows, rows * 72.0 / dpi});
     }
     return pages;
@@ -342,7 +350,7 @@ int64_t picture_rows(const printout& paper, picture_kind kind, int dpi)
         std::vector<page_span> pages = layout_pages(paper, dpi);
         return pages.back().first_row + pages.back().rows;
     }
-    return std::max<int64_t>(1, pixels_down(paper.paper_end, dpi));
+    return std::max<int64_t>(1, pixels_down(paper.paper_end, dpi, paper.units_down_per_inch));
 }
 
 }  // namespace
@@ -408,8 +416,8 @@ struct picture {
     double page_width_points = 0;
     bool failed = false;  // zlib failed
 
-    picture(picture_kind k, int resolution, int32_t carriage, std::FILE* f)
-        : kind(k), dpi(resolution), sink{f}, width(0), rows(0), drawing(resolution, carriage)
+    picture(picture_kind k, int resolution, const printout& measured, std::FILE* f)
+        : kind(k), dpi(resolution), sink{f}, width(0), rows(0), drawing(resolution, measured)
     {
     }
 };
@@ -596,7 +604,7 @@ void write_rows_until(picture& p, int64_t until)
 
 picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, std::FILE* file)
 {
-    picture_handle p(new picture(kind, dpi, measured.carriage, file));
+    picture_handle p(new picture(kind, dpi, measured, file));
     p->width = pixels_across(measure_paper(measured), dpi);
     p->rows = picture_rows(measured, kind, dpi);
     p->pages = layout_pages(measured, dpi);
@@ -622,7 +630,7 @@ void add_line(picture& p, const dot* line, std::size_t count)
     if (count == 0)
         return;
     // The rows above the line's reach are done: no later line reaches them.
-    write_rows_until(p, down_of(line[0].y, p.dpi).pixel - p.drawing.stamps.reach);
+    write_rows_until(p, down_of(line[0].y, p.dpi, p.drawing.stamps.down_per_inch).pixel - p.drawing.stamps.reach);
     draw_line(p.drawing, line, count, p.next_row, p.rows - 1, [&p](int64_t r) {
         std::size_t slot = static_cast<std::size_t>(r % p.ring_rows);
         p.inked[slot] = true;

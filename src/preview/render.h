@@ -5,15 +5,18 @@
 // The paper is as wide as the carriage, with a quarter inch on either side,
 // so the picture shows what fits on the printer's line and not what the
 // stream asked for; it is as long as the printout says (paper_end). Each
-// strike leaves a round dot 1/72 inch across, the width of a pin of a 9-pin
-// head (pins 1/72 inch apart, so the dots of neighbouring pins touch); the
-// columns of a 60-dpi image are 1/60 inch apart, so their dots stand a
-// little apart, as on paper. A strike covers 75% of the paper under it, and
+// strike leaves a round dot as wide as the printout's head says: 1/72 inch
+// across, the width of a pin of a 9-pin head (pins 1/72 inch apart, so the
+// dots of neighbouring pins touch), or 0.2 mm for a 24-pin head (pins 1/180
+// inch apart, so its dots overlap); the columns of a 60-dpi image are 1/60
+// inch apart, so their dots stand apart, as on paper. A strike covers 75%
+// of the paper under it, and
 // strikes on strikes cover the rest again, so a dot struck twice is darker
 // than a dot struck once, and overlaps darker than either.
 //
 // Every dot is placed exactly: its centre in pixels is the position times
-// dpi / 720 across and dpi / 216 down, and each fraction of a pixel that
+// dpi / 720 across and dpi / 216 down (dpi / 360 on a 24-pin printer's
+// paper), and each fraction of a pixel that
 // occurs gets its own drawing of the dot, so no position is rounded at any
 // resolution. The default, 240 dpi, shows every dot to the eye in any
 // picture viewer: a dot is 3 1/3 pixels across and the columns of a 60-dpi
@@ -61,14 +64,17 @@ constexpr int64_t picture_pixel_limit = int64_t{1} << 28;
 constexpr unsigned char perforation_shade = 200;  // the dashes between forms on a PNG, on bare paper (255)
 
 struct paper_size {
-    int32_t width;   // units across (1/720 inch)
-    int32_t length;  // units down (1/216 inch)
+    int32_t width;                                  // units across (1/720 inch)
+    int32_t length;                                 // units down of the head
+    int32_t down_per_inch = ::units_down_per_inch;  // those units: 216 (9 pins) or 360 (24 pins)
 };
 
 paper_size measure_paper(const printout& paper);
 
 int32_t pixels_across(const paper_size& size, int dpi);
-int64_t pixels_down(int32_t units_down, int dpi);
+// The pixel rows of `units_down` (of the paper's head: 1/216 inch unless
+// said) at dpi, rounded up.
+int64_t pixels_down(int32_t units_down, int dpi, int32_t down_per_inch = units_down_per_inch);
 
 // Draws the ink of the paper's rows first_row to first_row + rows - 1 at
 // dpi into `ink`, as a picture draws them: one byte a pixel, 0 bare paper,

@@ -250,6 +250,7 @@ int parse_extension_options(int argc, char** argv)
     const char* printer_argument = nullptr;  // the last --printer, for the message
     const char* form_argument = nullptr;
     const char* preview_dpi_argument = nullptr;
+    const char* preview_pins_argument = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         if (!is_extension_option(argument))
@@ -293,6 +294,11 @@ int parse_extension_options(int argc, char** argv)
             if (!read_preview_dpi(value, &extension.preview_dpi))
                 return refuse(argument, "needs a whole number of dots per inch from 30 to 1440");
             preview_dpi_argument = argument;
+        } else if ((value = value_of(argument, "preview-pins")) != nullptr) {
+            if (std::strcmp(value, "9") != 0 && std::strcmp(value, "24") != 0)
+                return refuse(argument, "names no print head the preview draws: 9 or 24 pins");
+            extension.preview_pins = value[0] == '9' ? 9 : 24;
+            preview_pins_argument = argument;
         } else if ((value = value_of(argument, "carriage")) != nullptr) {
             int tenths = 0;
             if (!read_tenths(value, &tenths) || (tenths != 80 && tenths != 136))
@@ -324,8 +330,9 @@ int parse_extension_options(int argc, char** argv)
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
                    std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
-                   std::strcmp(argument, "--preview-dpi") == 0 || std::strcmp(argument, "--form") == 0 ||
-                   std::strcmp(argument, "--pins") == 0 || std::strcmp(argument, "--quality") == 0) {
+                   std::strcmp(argument, "--preview-dpi") == 0 || std::strcmp(argument, "--preview-pins") == 0 ||
+                   std::strcmp(argument, "--form") == 0 || std::strcmp(argument, "--pins") == 0 ||
+                   std::strcmp(argument, "--quality") == 0) {
             return refuse(
                 argument,
                 "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");
@@ -346,6 +353,8 @@ int parse_extension_options(int argc, char** argv)
     // print on the default printer instead.
     if (preview_dpi_argument != nullptr && extension.preview == nullptr)
         return refuse(preview_dpi_argument, "needs --preview=OUT.png or --preview=OUT.pdf beside it");
+    if (preview_pins_argument != nullptr && extension.preview == nullptr)
+        return refuse(preview_pins_argument, "needs --preview=OUT.png or --preview=OUT.pdf beside it");
     if (form_argument == nullptr && extension.pages != nullptr)
         take_paper_size_form();
     // A row of whole characters is never cut by a perforation, so a form

@@ -1,5 +1,6 @@
-// tessaro-view: renders a captured 8/9-pin print job as the picture the
-// printer would put on paper, PNG or PDF by the output's name.
+// tessaro-view: renders a captured print job as the picture a 9-pin printer
+// (or with --pins=24 a 24-pin one) would put on paper, PNG or PDF by the
+// output's name.
 //
 // The stream is read twice: once to measure the paper and gather what the
 // model has to say (so that --strict and a picture too large are settled
@@ -42,9 +43,11 @@ enum view_exit {
 
 constexpr const char* usage_text =
     "usage: tessaro-view [options] STREAM OUT.png|OUT.pdf\n"
-    "Renders a captured print job for an Epson-compatible 8/9-pin printer as the\n"
+    "Renders a captured print job for an Epson-compatible dot-matrix printer as the\n"
     "picture the printer would make on continuous paper. STREAM - reads standard input.\n"
     "\n"
+    "  --pins=9|24           the printer's head: 9 pins (FX, LX; the default) or 24\n"
+    "                        pins (LQ, ESC/P2), which reads any stream in its own units\n"
     "  --dpi=N               picture resolution, 30 to 1440 (default 240)\n"
     "  --carriage=INCHES     the printer's line, 1 to 13.6 inches (default 13.6);\n"
     "                        the paper is that wide, and dots past it are left out\n"
@@ -74,6 +77,7 @@ void say(const char* format, ...)
 constexpr double widest_carriage_inches = static_cast<double>(wide_carriage) / units_across_per_inch;
 
 struct view_options {
+    const pin_geometry* head = &nine_pin_head;
     int dpi = default_dpi;
     bool dpi_given = false;  // --dpi: the resolution is kept, however large the picture
     double page_inches = default_page_inches;
@@ -146,6 +150,12 @@ bool parse_command_line(int argc, char** argv, view_options* o)
             }
             o->dpi = static_cast<int>(dpi);
             o->dpi_given = true;
+        } else if ((value = value_of(a, "--pins")) != nullptr) {
+            if (std::strcmp(value, "9") != 0 && std::strcmp(value, "24") != 0) {
+                say("'%s': the printer's head has 9 pins or 24", a);
+                return false;
+            }
+            o->head = std::strcmp(value, "24") == 0 ? &twenty_four_pin_head : &nine_pin_head;
         } else if ((value = value_of(a, "--page-length")) != nullptr) {
             if (!read_inches(value, 1.0, 100.0, &o->page_inches)) {
                 say("'%s': the page length is a number of inches from 1 to 100", a);
@@ -342,7 +352,7 @@ void lower_the_resolution_of_a_long_png(const printout& measured, view_options& 
     if (lower == o.dpi)
         return;
     paper_size paper = measure_paper(measured);
-    auto rows = [&](int dpi) { return static_cast<long long>(pixels_down(paper.length, dpi)); };
+    auto rows = [&](int dpi) { return static_cast<long long>(pixels_down(paper.length, dpi, paper.down_per_inch)); };
     say("warning: the picture would be %d x %lld pixels at %d dpi, more than the %lld at which image programs warn "
         "or refuse; it is drawn at %d dpi (%d x %lld): ask for a resolution (--dpi; --preview-dpi with tessaro) to "
         "keep one, or make a PDF, an image a page",
@@ -450,9 +460,9 @@ int main(int argc, char** argv)
         }
     }
 
-    model_limits limits;
+    model_limits limits = limits_for(*o.head);
     limits.carriage = static_cast<int32_t>(std::lround(o.carriage_inches * units_across_per_inch));
-    limits.form_length = static_cast<int32_t>(std::lround(o.page_inches * units_down_per_inch));
+    limits.form_length = static_cast<int32_t>(std::lround(o.page_inches * units_down_for(*o.head)));
     printout measured = measure(s, limits);
     tell(measured, o.carriage_inches);
     if (o.strict && (!measured.reports.empty() || measured.reports_left_out > 0)) {

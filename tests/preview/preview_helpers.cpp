@@ -104,6 +104,29 @@ void write_file(const std::string& path, const std::string& content)
     out << content;
 }
 
+std::string image_mask_postscript(int columns, int rows, double cell_width, double cell_height,
+                                  const std::function<bool(int, int)>& black)
+{
+    std::string ps = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n180 " +
+                     std::to_string(static_cast<int>(792 - 144 - rows * cell_height)) + " translate\n";
+    ps += std::to_string(columns * cell_width) + " " + std::to_string(rows * cell_height) + " scale\n";
+    ps += std::to_string(columns) + " " + std::to_string(rows) + " true [" + std::to_string(columns) + " 0 0 -" +
+          std::to_string(rows) + " 0 " + std::to_string(rows) + "]\n{<";
+    const char* hex = "0123456789ABCDEF";
+    for (int row = 0; row < rows; row++) {
+        for (int col = 0; col < columns; col += 4) {
+            int nibble = 0;
+            for (int b = 0; b < 4; b++)
+                if (black(row, col + b))
+                    nibble |= 8 >> b;
+            ps += hex[nibble];
+        }
+        ps += "\n";
+    }
+    ps += ">} imagemask\nshowpage\n";
+    return ps;
+}
+
 std::string first_differences(const std::set<std::pair<int32_t, int32_t>>& want,
                               const std::set<std::pair<int32_t, int32_t>>& got)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -37,6 +38,13 @@ int run_command(const std::string& command);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
+
+// A black-and-white image as a PostScript page (Letter): an image mask of
+// columns x rows cells, each cell_width x cell_height points, black where
+// `black(row, column)`, its top left corner 2.5 inches from the left and 2
+// inches from the top edge. `columns` is a multiple of 8, whole bytes a row.
+std::string image_mask_postscript(int columns, int rows, double cell_width, double cell_height,
+                                  const std::function<bool(int, int)>& black);
 
 // Text of the first differences between two position sets, for messages.
 std::string first_differences(const std::set<std::pair<int32_t, int32_t>>& want,

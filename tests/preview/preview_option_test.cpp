@@ -83,6 +83,34 @@ TEST_F(preview_option, the_carriage_and_the_resolution_are_passed_on)
     EXPECT_NE(read_file(folder + "/narrow.png"), read_file(folder + "/default.png"));
 }
 
+// The head reaches tessaro-view too: --preview-pins=24 draws the 9-pin
+// stream as tessaro-view --pins=24 does, and a 24-pin print (--pins=24) is
+// drawn on a 24-pin printer's paper unless --preview-pins=9 asks for a
+// 9-pin one's.
+TEST_F(preview_option, the_print_head_is_passed_on)
+{
+    struct head_case {
+        const char* print;  // tessaro's options beside --output=F.prn --preview=F.png
+        const char* view;   // tessaro-view's for the same picture of F.prn
+    } cases[] = {
+        {"--preview-pins=24", "--pins=24"},
+        {"--pins=24", "--pins=24"},
+        {"--pins=24 --preview-pins=9", ""},
+    };
+    for (const head_case& c : cases) {
+        SCOPED_TRACE(c.print);
+        preview_run r = run_tessaro(folder, std::string("box.txt -2 --output=f.prn --preview=f.png ") + c.print);
+        if (r.exit_code == 64 && r.errors.find("'--pins=24' is not an option") != std::string::npos)
+            GTEST_SKIP() << "this build prints for the 9-pin head only";
+        ASSERT_EQ(r.exit_code, 7) << r.errors;
+        std::string view = "cd '" + folder + "' && " + std::string(TESSARO_VIEW_PATH) + " f.prn ";
+        ASSERT_EQ(run_command(view + c.view + " viewed.png 2>/dev/null"), 0);
+        ASSERT_EQ(run_command(view + (*c.view == 0 ? "--pins=24" : "") + " other.png 2>/dev/null"), 0);
+        EXPECT_EQ(read_file(folder + "/f.png"), read_file(folder + "/viewed.png"));
+        EXPECT_NE(read_file(folder + "/f.png"), read_file(folder + "/other.png"));
+    }
+}
+
 TEST_F(preview_option, a_preview_alone_opens_no_printer)
 {
     // With no printer device on the machine a print fails (74); a preview

@@ -41,27 +41,10 @@ bool image_black(int row, int col)
     return false;
 }
 
-// The image as PostScript: an image mask placed 2.5 inches from the left
-// and 2 inches from the top of a Letter page, one cell 1.2 x 1 point.
+// The image as PostScript: one cell 1.2 x 1 point.
 std::string image_postscript()
 {
-    std::string ps = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n180 608 translate\n";
-    ps += std::to_string(image_columns * 1.2) + " " + std::to_string(image_rows) + " scale\n";
-    ps += std::to_string(image_columns) + " " + std::to_string(image_rows) + " true [" + std::to_string(image_columns) +
-          " 0 0 -" + std::to_string(image_rows) + " 0 " + std::to_string(image_rows) + "]\n{<";
-    const char* hex = "0123456789ABCDEF";
-    for (int row = 0; row < image_rows; row++) {
-        for (int col = 0; col < image_columns; col += 4) {
-            int nibble = 0;
-            for (int b = 0; b < 4; b++)
-                if (image_black(row, col + b))
-                    nibble |= 8 >> b;
-            ps += hex[nibble];
-        }
-        ps += "\n";
-    }
-    ps += ">} imagemask\nshowpage\n";
-    return ps;
+    return image_mask_postscript(image_columns, image_rows, 1.2, 1.0, image_black);
 }
 
 // The dots the image makes at `dpi` across: each cell is dpi / 60 device

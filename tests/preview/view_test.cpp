@@ -80,6 +80,10 @@ TEST_F(view, exit_codes_and_messages)
         {"--dpi=72x {good} {dir}/a.png", 64, "the resolution is a whole number"},
         {"--page-length=0.5 {good} {dir}/a.pdf", 64, "the page length is a number of inches"},
         {"--carriage=8 {good} {dir}/f.png", 0, ""},
+        {"--pins=24 {good} {dir}/g.png", 0, ""},
+        {"--pins=9 --pins=24 {good} {dir}/g.pdf", 0, ""},
+        {"--pins=12 {good} {dir}/a.png", 64, "'--pins=12': the printer's head has 9 pins or 24"},
+        {"--pins= {good} {dir}/a.png", 64, "the printer's head has 9 pins or 24"},
         {"--carriage=13.7 {good} {dir}/a.png", 64,
          "'--carriage=13.7': the carriage is a number of inches from 1 to 13.6"},
         {"--carriage=0.5 {good} {dir}/a.png", 64, "the carriage is a number of inches"},
@@ -445,12 +449,22 @@ std::string black_paper(int inches)
     return s;
 }
 
+// The same for a 24-pin printer: 180-dpi bands of 24 pins, 24/180 inch
+// apart, every pin struck.
+std::string black_paper_24(int inches)
+{
+    std::string s = esc({27, '3', 24});
+    for (int band = 0; band < inches * 180 / 24; band++)
+        s += esc({27, '*', 39, 2448 % 256, 2448 / 256}) + std::string(3 * 2448, '\xFF') + "\n";
+    return s;
+}
+
 }  // namespace
 
 // The picture is made in strips whatever the paper's length and the
 // resolution: 240 inches of black paper at the default resolution, and a
 // page at 1440 dpi, each in an address space of 32 MiB (program, libraries,
-// stacks and heap together). The sanitizers' runtime alone takes more
+// stacks and heap together), for a 9-pin and a 24-pin printer. The sanitizers' runtime alone takes more
 // address space than that, so under them this test is skipped.
 TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
 {
@@ -460,6 +474,8 @@ TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
     std::string folder = temporary_folder("bounds");
     write_file(folder + "/long.prn", black_paper(240));
     write_file(folder + "/page.prn", black_paper(4));
+    write_file(folder + "/long24.prn", black_paper_24(240));
+    write_file(folder + "/page24.prn", black_paper_24(4));
     struct bound_case {
         std::vector<std::string> arguments;
         const char* picture;
@@ -468,6 +484,9 @@ TEST(view_bounds, long_papers_and_fine_resolutions_take_at_most_32_mib)
         {{folder + "/long.prn", folder + "/long.pdf"}, "long.pdf"},
         {{"--dpi=1440", folder + "/page.prn", folder + "/page.png"}, "page.png"},
         {{"--dpi=1440", "--page-length=5", folder + "/page.prn", folder + "/page.pdf"}, "page.pdf"},
+        {{"--pins=24", "--dpi=240", folder + "/long24.prn", folder + "/long24.png"}, "long24.png"},
+        {{"--pins=24", folder + "/long24.prn", folder + "/long24.pdf"}, "long24.pdf"},
+        {{"--pins=24", "--dpi=1440", folder + "/page24.prn", folder + "/page24.png"}, "page24.png"},
     };
     for (const bound_case& c : cases) {
         SCOPED_TRACE(c.picture);
