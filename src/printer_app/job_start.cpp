@@ -16,6 +16,8 @@
 // Jobs print in the order they were accepted (their job ids).
 #include "printer_app/job_start.h"
 
+#include "printer_app/printer_state.h"
+
 #include <chrono>
 #include <dlfcn.h>
 #include <mutex>
@@ -141,6 +143,8 @@ extern "C" void _papplPrinterCheckJobs(pappl_printer_t* printer)
 {
     if (checking_here)
         return;  // a release within our own check: it has checked
+    if (server_stopping())
+        return;  // the jobs that wait print at the next start
     std::lock_guard<std::mutex> held(one_check_at_a_time);
     if (!this_thread_job.finish() && printing_threads > 0)
         return;  // a job's thread is finishing: it checks when it is done

@@ -10,8 +10,10 @@
 
 #include <pappl/pappl.h>
 
+#include "printer_app/device_out.h"
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
+#include "printer_app/job_run.h"
 #include "printer_app/job_start.h"
 #include "printer_app/raster_job.h"
 #include "printer_app/text_job.h"
@@ -115,8 +117,14 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     papplSystemSetFooterHTML(system, "TESSARO printer application");
     papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
                                const_cast<char*>(state_file.c_str()));
+    // How long a device may take no bytes before its job is aborted.
+    if (const char* timeout = cupsGetOption("device-timeout", num_options, options)) {
+        int seconds = std::atoi(timeout);
+        set_device_timeout(seconds >= 1 && seconds <= 86400 ? seconds : device_timeout());
+    }
     papplSystemLoadState(system, state_file.c_str());
     check_printers_regularly(system);
+    watch_printers(system, state_file.c_str());
     return system;
 }
 
@@ -128,13 +136,17 @@ void usage(void*)
         "Sub-commands: add, cancel, default, delete, devices, drivers, jobs, modify, options,\n"
         "  printers, server, shutdown, status, submit (see tessaro-printer-app(8)).\n"
         "Server options (-o NAME=VALUE): server-port, listen-hostname (localhost; * for all),\n"
-        "  spool-directory, log-file, log-level, auth-service (none for none), admin-group.");
+        "  spool-directory, log-file, log-level, auth-service (none for none), admin-group,\n"
+        "  device-timeout (seconds a device may take no data; 120).");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // A text job's print: a process of the server's own (job_run.h).
+    if (argc >= 2 && std::strcmp(argv[1], run_job_command) == 0)
+        return run_job_process(argc, argv);
     register_file_device();  // before PAPPL registers its own devices
     return papplMainloop(argc, argv, TESSARO_VERSION, "TESSARO printer application", tessaro_driver_count,
                          tessaro_drivers, tessaro_autoadd, tessaro_driver, nullptr, nullptr, make_system, usage,
