@@ -10,9 +10,11 @@
 #include "printer_app/device_out.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "printer_app/file_device.h"
@@ -119,12 +121,16 @@ bool watch(pappl_system_t* system, void* data)
     show_device_faults(system, probe);
     if (!server_stopping())
         return true;
+    static auto asked_at = std::chrono::steady_clock::now();
+    bool overstayed = std::chrono::steady_clock::now() - asked_at > std::chrono::seconds(stop_bound_seconds);
     job_search found;
     papplSystemIteratePrinters(system, search_printer, &found);
     // PAPPL's own end waits for every job, also those that wait in the
     // spool: with a print over and jobs that wait, the state is saved and
-    // the server ends here; they print at the next start.
-    if (!found.printing && found.waiting) {
+    // the server ends here; they print at the next start. A job that has
+    // not ended within the bound (one that waits for its device to open,
+    // which PAPPL tries every five seconds) is not waited for.
+    if ((!found.printing && found.waiting) || (found.printing && overstayed)) {
         papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping with jobs in the spool: they print at the next start.");
         papplSystemSaveState(system, static_cast<watch_data*>(data)->state_file.c_str());
         _exit(0);
@@ -151,10 +157,16 @@ void device_owes_page_end(pappl_job_t* job)
 {
     std::string owed = unsent;
     unsent.clear();
+    // A folder gets a file of its own for every job: nothing is owed.
+    std::string uri = uri_of(job);
+    struct stat st {};
+    std::string path = path_in(uri);
+    if (is_file_uri(uri.c_str()) && (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))))
+        return;
     if (owed.size() < sizeof page_end || owed.compare(owed.size() - sizeof page_end, sizeof page_end,
                                                       reinterpret_cast<const char*>(page_end), sizeof page_end) != 0)
         owed.append(reinterpret_cast<const char*>(page_end), sizeof page_end);
-    device_owes(uri_of(job).c_str(), reinterpret_cast<const unsigned char*>(owed.data()), owed.size());
+    device_owes(uri.c_str(), reinterpret_cast<const unsigned char*>(owed.data()), owed.size());
 }
 
 bool job_should_stop(pappl_job_t* job)

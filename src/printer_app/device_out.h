@@ -33,6 +33,9 @@ bool job_should_stop(pappl_job_t* job);
 // How long a device may make a job that should stop wait, in seconds.
 constexpr double stop_grace_seconds = 3;
 
+// How long a server that was asked to stop waits for its prints to end.
+constexpr int stop_bound_seconds = 10;
+
 // Once a second from the system's start: device faults shown and tried
 // again (printer_state.h); a server that was asked to stop saves its state
 // and ends once no job prints.

@@ -76,11 +76,17 @@ bool write_all(int fd, const unsigned char* bytes, size_t n)
     return true;
 }
 
+// A band and its length in one write: the server wakes once for it.
 bool write_frame(const unsigned char* bytes, size_t n, void*)
 {
+    static unsigned char frame[sizeof(frame_length) + 65536];
     frame_length length = static_cast<frame_length>(n);
-    return write_all(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(&length), sizeof length) &&
-           write_all(STDOUT_FILENO, bytes, n);
+    if (n > sizeof frame - sizeof length)
+        return write_all(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(&length), sizeof length) &&
+               write_all(STDOUT_FILENO, bytes, n);
+    std::memcpy(frame, &length, sizeof length);
+    std::memcpy(frame + sizeof length, bytes, n);
+    return write_all(STDOUT_FILENO, frame, sizeof length + n);
 }
 
 bool stop_now(void*)

@@ -11,8 +11,10 @@
 // through its symbol table: this definition takes its place. Checks run one
 // at a time; after a check, the next waits (at most two seconds) until a job
 // is processing or none is pending, so that no job is started twice; and while a job's thread has not
-// finished its job, a check from any other thread does nothing, for the
-// finishing thread checks itself (or, when PAPPL does not, its end does).
+// finished its job, a check of that printer from any other thread does
+// nothing, for the finishing thread checks itself (or, when PAPPL does not,
+// its end does); the other printers' checks go on, so that their jobs print
+// beside it.
 // Jobs print in the order they were accepted (their job ids).
 #include "printer_app/job_start.h"
 
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <dlfcn.h>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,7 +32,7 @@ namespace {
 using check_function = void (*)(pappl_printer_t*);
 
 std::mutex one_check_at_a_time;
-int printing_threads = 0;  // job threads that have not finished their job; under the mutex
+std::map<pappl_printer_t*, int> printing_threads;  // job threads that have not finished their job; under the mutex
 
 check_function pappl_check()
 {
@@ -112,8 +115,9 @@ struct printing_here {
     {
         if (printer == nullptr)
             return false;
+        if (--printing_threads[printer] == 0)
+            printing_threads.erase(printer);
         printer = nullptr;
-        printing_threads--;
         return true;
     }
 
@@ -134,8 +138,10 @@ thread_local printing_here this_thread_job;
 void job_thread_begins(pappl_printer_t* printer)
 {
     std::lock_guard<std::mutex> held(one_check_at_a_time);
-    if (this_thread_job.printer == nullptr)
-        printing_threads++;
+    if (this_thread_job.printer != printer) {
+        this_thread_job.finish();
+        printing_threads[printer]++;
+    }
     this_thread_job.printer = printer;
 }
 
@@ -146,7 +152,7 @@ extern "C" void _papplPrinterCheckJobs(pappl_printer_t* printer)
     if (server_stopping())
         return;  // the jobs that wait print at the next start
     std::lock_guard<std::mutex> held(one_check_at_a_time);
-    if (!this_thread_job.finish() && printing_threads > 0)
+    if (!this_thread_job.finish() && printing_threads.count(printer) != 0)
         return;  // a job's thread is finishing: it checks when it is done
     check_now(printer);
 }
