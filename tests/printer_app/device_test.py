@@ -54,6 +54,30 @@ def band_cut(full, got):
                                       or full[len(kept):] == PAGE_END)
 
 
+def split_stream(test, data, streams):
+    """The jobs whose streams make up a device's `data`, one after another,
+    each at most once: (job, begin, end, whole), whole false for a job cut
+    after a band with the page end. Every stream differs from the others in
+    its first band. Fails `test` at bytes that are no job's."""
+    at = 0
+    found = []
+    while at < len(data):
+        for name, full in streams.items():
+            if name in [f[0] for f in found]:
+                continue
+            if data.startswith(full, at):
+                found.append((name, at, at + len(full), True))
+                break
+            kept = len(os.path.commonprefix([full, data[at:at + len(full)]]))
+            if kept > 16 and data.startswith(PAGE_END, at + kept) and band_cut(full, data[at:at + kept] + PAGE_END):
+                found.append((name, at, at + kept + len(PAGE_END), False))
+                break
+        else:
+            test.fail("a stream that is no job's at byte %d of %d (printed: %s)" % (at, len(data), found))
+        at = found[-1][2]
+    return found
+
+
 class FifoReader:
     """The reading end of a FIFO, a printer that reads when it is told to."""
 
@@ -343,26 +367,31 @@ class MountedDevice(DeviceCase):
 class Load(DeviceCase):
     """100 jobs from 8 clients over two printers, with cancels in between:
     every accepted job ends, every completed one is `tessaro`'s stream once,
-    the printers print at the same time, and the server's memory stays flat."""
+    the printers print at the same time, and the server's memory stays flat.
+    Printer 0 is a FIFO read fast, printer 1 a folder."""
 
     def test_hundred_jobs_two_printers(self):
-        folders = [os.path.join(self.folder, "p%d" % p) for p in range(2)]
-        printers = []
-        for p, folder in enumerate(folders):
-            os.mkdir(folder)
-            printers.append(add_on(self.server, "p%d" % p, folder_uri(folder)))
-        documents = [self.fixture("load%d.txt" % i, box_rows(20 + (i * 37) % 160)) for i in range(100)]
+        fifo_uri, reader = self.fifo_printer("p0", chunk=65536, pause=0.01)
+        folder = os.path.join(self.folder, "p1")
+        os.mkdir(folder)
+        printers = [fifo_uri, add_on(self.server, "p1", folder_uri(folder))]
+        # The jobs that are cancelled are long, so that the cancel comes
+        # while they wait or print; each document's first row is its own.
+        cancelled = {i for i in range(100) if i % 9 == 4}
+        documents = [self.fixture("load%d.txt" % i, ("j%d\r\n" % i).encode() + box_rows(
+            3000 if i in cancelled else 400 if i % 2 == 0 else 20 + (i * 37) % 160)) for i in range(100)]
         sizes = [1 + i % 5 for i in range(100)]
+        streams = {i: harness.tessaro_stream(TESSARO, documents[i], ["-%d" % sizes[i], "--utf8", "--pages=all"],
+                                             self.folder) for i in range(100)}
         jobs = {}
         lock = threading.Lock()
-        both_printing = threading.Event()
+        samples = []  # (bytes printer 0 took, bytes in printer 1's folder)
         done = threading.Event()
 
         def watch():
             while not done.is_set():
-                if all(self.server.printer(p)[0] == "processing" for p in printers):
-                    both_printing.set()
-                time.sleep(0.01)
+                samples.append((len(reader.got), sum(e.stat().st_size for e in os.scandir(folder))))
+                time.sleep(0.005)
 
         def client(first):
             for i in range(first, 100, 8):
@@ -371,40 +400,61 @@ class Load(DeviceCase):
                                             ["integer tessaro-size %d" % sizes[i], "name job-name j%d" % i])
                 with lock:
                     jobs[i] = job
-                if i % 9 == 4 and job is not None:
+                if i in cancelled and job is not None:
                     self.server.cancel(printer, job)
 
-        watcher = threading.Thread(target=watch, daemon=True)
-        watcher.start()
-        for warm in range(4):
-            self.server.print_job(printers[warm % 2], documents[warm], "text/plain", ["name job-name warm"])
+        warm = self.fixture("warm.txt", box_rows(10))
+        for _ in range(4):
+            self.server.wait_job(printers[1], self.server.print_job(printers[1], warm, "text/plain"))
         time.sleep(1)
         memory_before = rss_kib(self.server.process.pid)
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
         clients = [threading.Thread(target=client, args=(c,)) for c in range(8)]
         for t in clients:
             t.start()
         for t in clients:
             t.join(timeout=120)
         self.assertNotIn(None, jobs.values(), self.server.last_refusal)
-        ended = {}
-        for i, job in jobs.items():
-            ended[i] = self.server.wait_job(printers[i % 2], job, within=60)[0]
+        ended = {i: self.server.wait_job(printers[i % 2], job, within=60)[0] for i, job in jobs.items()}
+        data = reader.take()
         done.set()
+        watcher.join(timeout=5)
         memory_after = rss_kib(self.server.process.pid)
         sys.stderr.write("server memory: %d KiB after the warm-up, %d KiB after 100 jobs\n"
                          % (memory_before, memory_after))
         self.assertTrue(set(ended.values()) <= {"completed", "canceled", "aborted"}, ended)
-        self.assertIn("completed", ended.values())
         self.assertIn("canceled", ended.values())
-        for i, state in ended.items():
-            printed = os.path.join(folders[i % 2], "j%d-1.prn" % i)
-            self.assertFalse(os.path.exists(os.path.join(folders[i % 2], "j%d-2.prn" % i)), "job %d twice" % i)
-            if state == "completed":
-                with open(printed, "rb") as f:
-                    self.assertEqual(f.read(), harness.tessaro_stream(
-                        TESSARO, documents[i], ["-%d" % sizes[i], "--utf8", "--pages=all"], self.folder),
-                        "job %d" % i)
-        self.assertTrue(both_printing.is_set(), "the two printers never printed at the same time")
+
+        # Printer 0: its jobs one after another, each once, whole when
+        # completed; every completed one is there.
+        printed = split_stream(self, data, {i: streams[i] for i in jobs if i % 2 == 0})
+        for i, _, _, whole in printed:
+            self.assertEqual(whole, ended[i] == "completed", "job %d %s" % (i, ended[i]))
+        self.assertLessEqual({i for i in jobs if i % 2 == 0 and ended[i] == "completed"},
+                             {i for i, *_ in printed})
+        # Printer 1: a file for each job, once.
+        for i in (i for i in jobs if i % 2 == 1):
+            path = os.path.join(folder, "j%d-1.prn" % i)
+            self.assertFalse(os.path.exists(os.path.join(folder, "j%d-2.prn" % i)), "job %d twice" % i)
+            got = b""
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    got = f.read()
+            if ended[i] == "completed":
+                self.assertEqual(got, streams[i], "job %d" % i)
+            else:
+                self.assertTrue(got == b"" or band_cut(streams[i], got), "job %d: not cut after a band" % i)
+
+        # Side by side: printer 1 wrote while printer 0 was more than a
+        # pipe's worth before the end of the job it took, so that job was
+        # still being sent by the server, not only drained from the pipe.
+        margin = 2 * 65536
+
+        def mid_job(taken):
+            return any(begin <= taken and end - taken > margin for _, begin, end, _ in printed)
+        beside = [b for a, b in zip(samples, samples[1:]) if b[1] > a[1] and mid_job(b[0])]
+        self.assertTrue(beside, "printer 1 never printed while printer 0 printed")
         self.assertLess(memory_after - memory_before, 8 * 1024, "the server grew over the run")
 
 
@@ -415,37 +465,28 @@ class Stopping(DeviceCase):
     own exit."""
 
     def test_sigterm_at_random_moments_and_restart(self):
-        folder = os.path.join(self.folder, "out")
-        os.mkdir(folder)
-        printer = add_on(self.server, "p", folder_uri(folder))
-        big = self.fixture("big.txt", box_rows(1500))
-        full = stream_of(self.folder, big)
+        uri, reader = self.fifo_printer("p", chunk=4096, pause=0.01)
         randomness = random.Random(os.getpid())
-        names = []
+        streams = {}
         for round_ in range(3):
-            for i in range(4):
+            for i in range(3):
+                # Each document differs from the others in its first row,
+                # so that each band tells whose it is.
                 name = "r%dj%d" % (round_, i)
-                self.assertIsNotNone(self.server.print_job(printer, big, "text/plain", ["name job-name " + name]))
-                names.append(name)
-            time.sleep(randomness.uniform(0, 0.6))
+                document = self.fixture(name + ".txt", ("%s\r\n" % name).encode() + box_rows(120))
+                self.assertIsNotNone(self.server.print_job(uri, document, "text/plain"))
+                streams[name] = stream_of(self.folder, document)
+            time.sleep(randomness.uniform(0, 1.5))
             asked = time.monotonic()
             self.server.process.send_signal(signal.SIGTERM)
             self.assertEqual(self.server.process.wait(timeout=STOP_BOUND), 0, self.server.log_text())
             self.assertLess(time.monotonic() - asked, STOP_BOUND)
             self.server.start()
-
-        def all_printed():
-            return all(os.path.exists(os.path.join(folder, n + "-1.prn")) for n in names)
-        harness.wait_until(all_printed, within=60)
-        time.sleep(1)
-        for name in names:
-            with self.subTest(name):
-                path = os.path.join(folder, name + "-1.prn")
-                self.assertTrue(os.path.exists(path), "never printed")
-                self.assertFalse(os.path.exists(os.path.join(folder, name + "-2.prn")), "printed twice")
-                with open(path, "rb") as f:
-                    got = f.read()
-                self.assertTrue(got == full or band_cut(full, got), "neither whole nor cut after a band")
+        total = sum(len(s) for s in streams.values())
+        harness.wait_until(lambda: len(reader.got) >= total, within=60)
+        data = reader.take()
+        seen = [name for name, *_ in split_stream(self, data, streams)]
+        self.assertEqual(sorted(seen), sorted(streams), "not every job printed, once")
 
     def test_shutdown_after_a_session_is_the_servers_own_exit(self):
         uri, reader = self.fifo_printer("slow", chunk=1024, pause=0.01)
