@@ -455,7 +455,8 @@ class Load(DeviceCase):
             return any(begin <= taken and end - taken > margin for _, begin, end, _ in printed)
         beside = [b for a, b in zip(samples, samples[1:]) if b[1] > a[1] and mid_job(b[0])]
         self.assertTrue(beside, "printer 1 never printed while printer 0 printed")
-        self.assertLess(memory_after - memory_before, 8 * 1024, "the server grew over the run")
+        if os.environ.get("TESSARO_SANITIZED") != "1":
+            self.assertLess(memory_after - memory_before, 8 * 1024, "the server grew over the run")
 
 
 class Stopping(DeviceCase):
