@@ -248,6 +248,16 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (outcome.message.empty())
         outcome.message = last_line(said);
+    // A print that died (not by the kill of a job that should stop) ends
+    // its own job only; the printer gets the page end after the last whole
+    // band it took.
+    if (WIFSIGNALED(status) && !killed && !told_to_stop) {
+        outcome.message = std::string("the print ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                          strsignal(WTERMSIG(status)) + ")";
+        static constexpr unsigned char page_end[] = {10, 27, '@'};  // LF, ESC @
+        if (sent == send_done)
+            sent = device_send(job, device, page_end, sizeof page_end);
+    }
     outcome.device_failed = sent == send_failed;
     outcome.stopped = sent == send_stopped || (told_to_stop && sent == send_done);
     if (sent != send_done)
@@ -257,8 +267,10 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
 
 int run_job_process(int argc, char* argv[])
 {
-    if (argc < 3)
-        return exit_usage;
+    if (argc < 3) {
+        std::fputs("tessaro-printer-app run-job: the print of a job, started by the server\n", stderr);
+        return exit_bad_command;
+    }
     // The server's end ends the print too, after its band.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::signal(SIGPIPE, SIG_IGN);

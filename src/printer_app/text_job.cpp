@@ -142,6 +142,11 @@ bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
             return false;
         if (outcome.stopped)
             return stopped_as_asked(job);
+        if (outcome.code < 0) {
+            papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+            papplJobSetMessage(job, "The print failed: %s.", outcome.message.c_str());
+            return false;
+        }
         if (outcome.code != exit_printed) {
             papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
             papplJobSetMessage(job, "The document does not print: %s",

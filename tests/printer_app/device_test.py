@@ -197,6 +197,30 @@ class SideBySide(DeviceCase):
         self.assertEqual(reader.take(), stream_of(self.folder, self.document))
 
 
+    def test_a_print_that_dies_ends_its_own_job_only(self):
+        uri, reader = self.fifo_printer("dies", chunk=1024, pause=0.01)
+        job = self.server.print_job(uri, self.document, "text/plain")
+        self.assertTrue(harness.wait_until(lambda: len(reader.got) > 20000))
+        prints = children(self.server.process.pid)
+        self.assertEqual(len(prints), 1, "one print's process")
+        os.kill(prints[0], signal.SIGSEGV)
+        state, _, message = self.server.wait_job(uri, job)
+        self.assertEqual(state, "aborted")
+        self.assertIn("signal %d" % signal.SIGSEGV, message)
+        # The device got whole bands and the page end, and the server goes on.
+        self.assertTrue(band_cut(stream_of(self.folder, self.document), reader.take()))
+        self.assert_prints(uri, reader.take)
+
+
+def children(pid):
+    """The processes that `pid` started (its threads' children)."""
+    found = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+            found += [int(c) for c in f.read().split()]
+    return found
+
+
 class StalledDevice(DeviceCase):
     """A FIFO whose reader stops reading: the printer says it takes no data;
     Cancel-Job and SIGTERM end the job within seconds; once it reads again the
