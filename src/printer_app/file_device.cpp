@@ -18,12 +18,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/lp.h>
 #include <pappl/pappl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "ieee1284/printer_status.h"
 
 namespace {
 
@@ -31,7 +35,22 @@ struct file_data {
     int fd;
     std::string uri;
     std::string path;
+    bool is_printer;  // a character device: it is asked why it stalls
 };
+
+// Why a device takes no data: a printer says what its status byte tells
+// (paper out, an error, off line), any other device only that it waits.
+device_fault stall_of(const file_data& data)
+{
+    int status = 0;
+    const char* problem = data.is_printer && ioctl(data.fd, LPGETSTATUS, &status) == 0 ? printer_problem(status & 0xFF)
+                                                                                       : nullptr;
+    if (problem != nullptr && std::strcmp(problem, "paper out") == 0)
+        return fault_paper_out;
+    if (problem != nullptr && std::strcmp(problem, "an error") == 0)
+        return fault_printer_error;
+    return fault_stalled;
+}
 
 int timeout_seconds = 120;
 thread_local write_bound* this_thread_bound = nullptr;
@@ -121,7 +140,7 @@ bool file_open(pappl_device_t* device, const char* device_uri, const char* name)
         return false;
     }
     device_fault_over(device_uri);
-    auto* data = new file_data{fd, device_uri, path};
+    auto* data = new file_data{fd, device_uri, path, found && S_ISCHR(st.st_mode)};
     papplDeviceSetData(device, data);
     return true;
 }
@@ -153,6 +172,7 @@ ssize_t file_write(pappl_device_t* device, const void* buffer, size_t bytes)
     size_t left = bytes;
     int error = 0;
     bool waiting = false;  // the device has taken nothing for a while: told
+    device_fault told = fault_stalled;
     wait_clock::time_point since = wait_clock::now();
     while (left > 0) {
         ssize_t n = write(data->fd, p, left);
@@ -171,10 +191,15 @@ ssize_t file_write(pappl_device_t* device, const void* buffer, size_t bytes)
             pollfd ready = {data->fd, POLLOUT, 0};
             poll(&ready, 1, 250);
             double waited = std::chrono::duration<double>(wait_clock::now() - since).count();
-            if (waited >= 1 && !waiting) {
+            // Told after a second, and again whenever what the printer
+            // reports changes.
+            if (waited >= 1) {
+                device_fault stall = stall_of(*data);
+                if (!waiting || stall != told) {
+                    device_fault_met(data->uri.c_str(), stall, fault_text(stall, data->path.c_str()), false);
+                    told = stall;
+                }
                 waiting = true;
-                device_fault_met(data->uri.c_str(), fault_stalled, fault_text(fault_stalled, data->path.c_str()),
-                                 false);
             }
             if (bound != nullptr && bound->give_up(bound->data, waited)) {
                 error = ECANCELED;

@@ -29,13 +29,16 @@ std::mutex lock;
 std::map<std::string, fault_record> faults;  // by device URI
 std::map<std::string, std::string> debts;    // by device URI
 
-constexpr pappl_preason_t our_reasons = static_cast<pappl_preason_t>(PAPPL_PREASON_OFFLINE | PAPPL_PREASON_OTHER |
-                                                                     PAPPL_PREASON_SPOOL_AREA_FULL);
+constexpr pappl_preason_t our_reasons = static_cast<pappl_preason_t>(
+    PAPPL_PREASON_OFFLINE | PAPPL_PREASON_OTHER | PAPPL_PREASON_SPOOL_AREA_FULL | PAPPL_PREASON_MEDIA_EMPTY);
 
 pappl_preason_t reason_of(device_fault fault)
 {
     switch (fault) {
+    case fault_paper_out:
+        return PAPPL_PREASON_MEDIA_EMPTY;
     case fault_read_only:
+    case fault_printer_error:
         return PAPPL_PREASON_OTHER;
     case fault_full:
         return PAPPL_PREASON_SPOOL_AREA_FULL;
@@ -165,6 +168,10 @@ std::string fault_text(device_fault fault, const char* path)
         return where + " cannot be written (read-only)";
     case fault_full:
         return where + " is full";
+    case fault_paper_out:
+        return "the printer reports paper out";
+    case fault_printer_error:
+        return "the printer reports an error";
     case fault_stalled:
         break;
     }
@@ -222,7 +229,7 @@ void device_debt_paid(const char* uri)
 
 void job_device_failed(pappl_job_t* job, device_fault fault, const std::string& text)
 {
-    static constexpr const char* words[] = {"offline", "other", "spool-area-full", "offline"};
+    static constexpr const char* words[] = {"offline", "other", "spool-area-full", "offline", "media-empty", "other"};
     papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
     papplJobSetMessage(job, "The printer stopped taking data (%s): %s.", words[fault], text.c_str());
 }

@@ -11,12 +11,16 @@
 // What a device can be found doing wrong, and the printer-state-reasons
 // keyword that tells it: gone (a missing folder or device, a FIFO without
 // a reader) and stalled are "offline", read-only is "other", full is
-// "spool-area-full" (the file system that the printouts go to).
+// "spool-area-full" (the file system that the printouts go to); a stalled
+// printer that reports paper out is "media-empty", one that reports an
+// error "other".
 enum device_fault {
     fault_gone,
     fault_read_only,
     fault_full,
     fault_stalled,
+    fault_paper_out,
+    fault_printer_error,
 };
 
 // The fault that an error number of an open or a write is.

@@ -135,10 +135,16 @@ class DeviceCase(unittest.TestCase):
     prefix = ()
 
     def setUp(self):
-        self.server = harness.Server(APP, extra=self.extra, prefix=self.prefix).start()
+        self.server = harness.Server(APP, extra=self.extra, prefix=self.prefix)
+        self.server.env.update(self.environment())
+        self.server.start()
         self.addCleanup(self.server.stop)
         self.folder = self.server.folder
         self.document = self.fixture("long.txt", box_rows(300))
+
+    def environment(self):
+        """What the server's environment has beside the tests' own."""
+        return {}
 
     def fixture(self, name, data):
         path = os.path.join(self.folder, name)
@@ -276,6 +282,28 @@ class StalledDevice(DeviceCase):
         self.server.process.send_signal(signal.SIGTERM)
         self.assertEqual(self.server.process.wait(timeout=STOP_BOUND), 0)
         self.assertLess(time.monotonic() - asked, STOP_BOUND)
+
+
+class PaperOut(DeviceCase):
+    """A printer (a character device) that takes nothing and reports paper
+    out: the printer says 'media-empty' and the job "the printer reports paper
+    out" while it waits; once it takes data again the reason goes and the job
+    ends. /dev/null stands in for the printer (tests/printer_shim.cpp)."""
+
+    def environment(self):
+        shim = os.environ.get("TESSARO_PRINTER_SHIM")
+        if not shim:
+            self.skipTest("no printer shim given")
+        return {"LD_PRELOAD": shim, "TESSARO_TEST_STALL_MS": "4000",
+                "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+
+    def test_paper_out_is_the_printers_reason_while_it_waits(self):
+        uri = add_on(self.server, "lx300", "file:///dev/null")
+        job = self.server.print_job(uri, self.document, "text/plain")
+        self.assert_state_within(uri, "processing", "media-empty", within=5)
+        self.assertIn("the printer reports paper out", self.server.job(uri, job)[2])
+        self.assertEqual(self.server.wait_job(uri, job)[0], "completed", self.server.log_text())
+        self.assert_state_within(uri, "idle", "none", within=5)
 
 
 class MissingDevice(DeviceCase):
