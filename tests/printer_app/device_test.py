@@ -209,10 +209,10 @@ class SideBySide(DeviceCase):
         self.assertTrue(harness.wait_until(lambda: len(reader.got) > 20000))
         prints = children(self.server.process.pid)
         self.assertEqual(len(prints), 1, "one print's process")
-        os.kill(prints[0], signal.SIGSEGV)
+        os.kill(prints[0], signal.SIGKILL)
         state, _, message = self.server.wait_job(uri, job)
         self.assertEqual(state, "aborted")
-        self.assertIn("signal %d" % signal.SIGSEGV, message)
+        self.assertIn("signal %d" % signal.SIGKILL, message)
         # The device got whole bands and the page end, and the server goes on.
         self.assertTrue(band_cut(stream_of(self.folder, self.document), reader.take()))
         self.assert_prints(uri, reader.take)
