@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,5 +179,6 @@ void watch_printers(pappl_system_t* system, const char* state_file)
 {
     static watch_data data;
     data.state_file = state_file;
-    papplSystemAddTimerCallback(system, 0, 1, watch, &data);
+    // From the loop's first round: SIGTERM is ours as soon as can be.
+    papplSystemAddTimerCallback(system, time(nullptr), 1, watch, &data);
 }

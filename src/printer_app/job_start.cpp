@@ -21,6 +21,7 @@
 #include "printer_app/printer_state.h"
 
 #include <chrono>
+#include <ctime>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
@@ -79,8 +80,8 @@ job_scan scan_jobs(pappl_printer_t* printer)
 void check_now(pappl_printer_t* printer)
 {
     check_function check = pappl_check();
-    if (check == nullptr)
-        return;
+    if (check == nullptr || server_stopping())
+        return;  // a stopping server starts nothing: the jobs that wait print at the next start
     job_scan before = scan_jobs(printer);
     if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) {
         check(printer);  // a stopped printer starts nothing: no wait
@@ -149,8 +150,6 @@ extern "C" void _papplPrinterCheckJobs(pappl_printer_t* printer)
 {
     if (checking_here)
         return;  // a release within our own check: it has checked
-    if (server_stopping())
-        return;  // the jobs that wait print at the next start
     std::lock_guard<std::mutex> held(one_check_at_a_time);
     if (!this_thread_job.finish() && printing_threads.count(printer) != 0)
         return;  // a job's thread is finishing: it checks when it is done
@@ -174,5 +173,5 @@ bool check_printers(pappl_system_t* system, void*)
 
 void check_printers_regularly(pappl_system_t* system)
 {
-    papplSystemAddTimerCallback(system, 0, 5, check_printers, nullptr);
+    papplSystemAddTimerCallback(system, time(nullptr), 5, check_printers, nullptr);
 }

@@ -21,8 +21,9 @@ struct fault_record {
     std::string text;
     bool stop;
     bool over = false;
-    std::set<int> shown_on;    // printers that show it
-    std::set<int> stopped_by;  // printers that it stopped
+    bool stop_again = false;               // met again, to stop its printers
+    std::map<int, device_fault> shown_on;  // printers that show it, and as which fault
+    std::set<int> stopped_by;              // printers that it stopped
 };
 
 std::mutex lock;
@@ -121,8 +122,11 @@ void show_on(pappl_printer_t* printer, void* data)
             papplPrinterResume(printer);
         return;
     }
-    bool show = now.shown_on.insert(id).second;
-    bool stop = now.stop && now.stopped_by.insert(id).second;
+    auto shown = now.shown_on.find(id);
+    bool show = shown == now.shown_on.end() || shown->second != now.fault;
+    now.shown_on[id] = now.fault;
+    bool stop = now.stop && (now.stopped_by.insert(id).second || now.stop_again);
+    now.stop_again = false;
     bool ended_job = now.stop;
     std::string text = now.text;
     pappl_preason_t reason = reason_of(now.fault);
@@ -183,21 +187,20 @@ void device_fault_met(const char* uri, device_fault fault, const std::string& te
     std::lock_guard<std::mutex> held(lock);
     auto found = faults.find(uri);
     if (found == faults.end()) {
-        faults.emplace(uri, fault_record{fault, text, stop, false, {}, {}});
+        faults.emplace(uri, fault_record{fault, text, stop, false, false, {}, {}});
         return;
     }
     fault_record& record = found->second;
     if (!record.over && record.fault == fault && record.text == text && (record.stop || !stop))
         return;
-    // Another fault, or the same again: shown afresh, the printers it
-    // stopped kept.
+    // Another fault, or the same again: shown afresh (the printers that show
+    // the last one are known, so that its end clears theirs), and a fault
+    // that stops its printers stops them again.
     record.fault = fault;
     record.text = text;
     record.stop = record.stop || stop;
+    record.stop_again = stop;
     record.over = false;
-    record.shown_on.clear();
-    if (stop)
-        record.stopped_by.clear();
 }
 
 void device_fault_over(const char* uri)
@@ -262,7 +265,9 @@ void catch_stop_signal()
 {
     struct sigaction ours {};
     ours.sa_handler = on_stop_signal;
+    ours.sa_flags = SA_RESTART;
     sigemptyset(&ours.sa_mask);
+    sigaddset(&ours.sa_mask, SIGTERM);
     struct sigaction before {};
     if (sigaction(SIGTERM, nullptr, &before) != 0 || before.sa_handler == on_stop_signal)
         return;
