@@ -88,12 +88,18 @@ void check_now(pappl_printer_t* printer)
         return;
     }
     // PAPPL starts the pending job it lists first, the latest: the later
-    // ones are held for the moment, so that it starts the earliest.
+    // ones are held for the moment, so that it starts the earliest. A job
+    // whose document has come in meanwhile is pending too: held as well,
+    // until a scan finds none but the earliest.
     checking_here = true;
-    for (pappl_job_t* job : before.later)
-        papplJobHold(job, nullptr, "indefinite", 0);
+    std::vector<pappl_job_t*> held;
+    for (job_scan now = before; !now.later.empty(); now = scan_jobs(printer)) {
+        for (pappl_job_t* job : now.later)
+            papplJobHold(job, nullptr, "indefinite", 0);
+        held.insert(held.end(), now.later.begin(), now.later.end());
+    }
     check(printer);
-    for (pappl_job_t* job : before.later)
+    for (pappl_job_t* job : held)
         papplJobRelease(job, nullptr);
     checking_here = false;
     // Until a job is processing (the one started, or one that kept PAPPL
