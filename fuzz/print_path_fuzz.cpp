@@ -18,6 +18,7 @@
 #include "page/page_cutter.h"
 #include "page/page_grid.h"
 #include "port_capture.h"
+#include "printer/paper.h"
 #include "run/input.h"
 #include "run/options.h"
 #include "run/print_at_size.h"
@@ -86,6 +87,9 @@ const char* const vocabulary[] = {
     "--carriage=9",
     "--preview-dpi=100",
     "--text",
+    "--form=12",
+    "--form=8.5",
+    "--form=none",
 };
 
 [[noreturn]] void fail(const std::string& why)
@@ -98,6 +102,8 @@ const char* const vocabulary[] = {
 void print_and_check(char* page)
 {
     int print_size = global.selection;
+    // Every page from a top of form, as the run prints it on forms.
+    paper_start(extension.form_sixths, nine_pin_head);
     print_at_size(page, print_size, global.double_strike, global.cut_columns);
     stream_shape shape = shape_of_run();
     shape.polls = poll_count();

@@ -24,7 +24,14 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
     const std::string band_start = {27, 'A', 8};
     const std::string page_end = {10, 27, '@'};
     size_t p = 0;
-    if (shape.size_4_feeds) {
+    if (shape.form_sixths > 0) {
+        bool inches = shape.form_sixths % 6 == 0;
+        const std::string form = inches ? std::string{27, '2', 27, 'C', 0, static_cast<char>(shape.form_sixths / 6)}
+                                        : std::string{27, '2', 27, 'C', static_cast<char>(shape.form_sixths)};
+        if (!starts_with(stream, 0, form))
+            return at("a page on forms does not begin with its form length", 0);
+        p = form.size();
+    } else if (shape.size_4_feeds) {
         if (!starts_with(stream, 0, "\n\n"))
             return at("size 4 does not begin with LF LF", 0);
         p = 2;
@@ -50,9 +57,14 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
                 return at("band shorter than it announces", p);
             bands.push_back(stream.substr(p, header + static_cast<size_t>(n)));
             p += header + static_cast<size_t>(n);
-        } else if (starts_with(stream, p, page_end)) {
+        } else if (shape.form_sixths == 0 && starts_with(stream, p, page_end)) {
             ended = true;
             p += 3;
+        } else if (shape.form_sixths > 0 && starts_with(stream, p, std::string{27, '@'})) {
+            ended = true;  // after the feeds on to the next top of form
+            p += 2;
+        } else if (shape.form_sixths > 0 && stream[p] == 12) {
+            p++;  // FF: a band row on to the next form, or the page on to the next top of form
         } else if (stream[p] == 10) {
             p++;  // the line feed of a skipped band
         } else {
@@ -62,7 +74,7 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
     if (!ended)
         return "no page end";
     std::string rest = stream.substr(p);
-    bool closing_feeds = shape.size_4_feeds && !shape.stopped;
+    bool closing_feeds = shape.size_4_feeds && !shape.stopped && shape.form_sixths == 0;
     if (rest != (closing_feeds ? "\n\n" : ""))
         return at("bytes after the page end", p);
     if (static_cast<int>(bands.size()) != shape.polls)
@@ -94,5 +106,6 @@ stream_shape shape_of_run()
     shape.squeezed = extension.narrow_carriage && size >= 3;
     shape.double_strike = global.double_strike == 1;
     shape.size_4_feeds = size == 4 && global.cut_columns == 0;
+    shape.form_sixths = extension.form_sixths;
     return shape;
 }

@@ -2,7 +2,10 @@
 // ESC A 8, LF or CR, ESC K n1 n2 (ESC * 4 n1 n2 for bands squeezed onto the
 // 8-inch line) and exactly n column bytes, bare line
 // feeds for skipped bands, one page end, and nothing after it but the two
-// line feeds that size 4 sends.
+// line feeds that size 4 sends. On continuous forms the page begins with
+// its form length (ESC 2, ESC C NUL n or ESC C n), may move a band row to
+// the next form with FF, and ends with ESC @ after the feeds to the next
+// top of form (LF, FF, or none), with nothing after it.
 #pragma once
 
 #include <string>
@@ -14,6 +17,7 @@ struct stream_shape {
     bool size_4_feeds;   // LF LF before the print and, unless stopped, after it
     int polls;           // keyboard polls made during the print
     bool stopped;        // a poll returned Escape
+    int form_sixths;     // the form length on continuous forms; 0: none
 };
 
 // "" when the stream has the shape; else what is wrong and where.

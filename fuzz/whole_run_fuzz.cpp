@@ -59,6 +59,11 @@ const char* const vocabulary[] = {
     "--printer=q",
     "--printer=",
     "--text",
+    "--form=11",
+    "--form=3.5",
+    "--form=1lines",
+    "--form=none",
+    "--form=23",
 };
 
 // A pipe holds this much without a reader; the rest of a longer input is

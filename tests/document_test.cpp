@@ -190,10 +190,11 @@ TEST_F(documents_terminal, text_on_a_pipe_takes_escape_from_the_terminal)
     int status = wait_program(t);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "status " << status;
     // Stopped within the first page: its bands so far and its page end,
-    // and no later page.
+    // which on the paper's forms (letter's 11 inches) goes on to the next
+    // top of form, and no later page.
     ASSERT_LT(got.size(), all.size() / 3);
     EXPECT_EQ(got.substr(0, got.size() - 3), all.substr(0, got.size() - 3));
-    EXPECT_EQ(got.substr(got.size() - 3), page_end());
+    EXPECT_EQ(got.substr(got.size() - 3), bytes("\f\x1B@"));
     termios after{};
     ASSERT_EQ(tcgetattr(t.terminal, &after), 0);
     EXPECT_EQ(settings_difference(t.before, after), "");
@@ -240,8 +241,8 @@ TEST_F(documents, a_short_file_prints_with_pages_as_without)
         for (const char* size : {"-1", "-2", "-3", "-4", "-5"}) {
             SCOPED_TRACE(std::string(name) + " " + size);
             bytes plain = print_of({name, size, "-d"});
-            EXPECT_STREAM(plain, print_of({name, size, "-d", "--pages=all"}));
-            EXPECT_STREAM(plain, print_of({name, size, "-d", "--pages=1"}));
+            EXPECT_STREAM(plain, print_of({name, size, "-d", "--pages=all", "--form=none"}));
+            EXPECT_STREAM(plain, print_of({name, size, "-d", "--pages=1", "--form=none"}));
         }
     }
 }
@@ -253,7 +254,7 @@ TEST_F(documents, a_file_of_only_line_feeds_prints_every_blank_page)
     // end-of-file byte.
     put("feeds.txt", std::string(1u << 20, '\n'));
     std::string err;
-    bytes stream = print_of({"feeds.txt", "-2", "--pages=all"}, {}, &err);
+    bytes stream = print_of({"feeds.txt", "-2", "--pages=all", "--form=none"}, {}, &err);
     EXPECT_EQ(err, "");
     EXPECT_STREAM(repeat(page_end(), 13981) + empty_band(13, 530) + empty_band(10, 530) + page_end(), stream);
 }
@@ -273,7 +274,7 @@ TEST_F(documents, pages_the_document_does_not_have_are_left_out_with_a_warning)
         {{"doc.txt", "-2", "--pages=2,4-"},
          second,
          "tessaro: warning: 'doc.txt' has 3 pages of 75 rows; pages 4-, which --pages asks for, are not in it\n"},
-        {{"doc.txt", "-5", "--pages=8-9"},
+        {{"doc.txt", "-5", "--pages=8-9", "--form=none"},
          "",
          "tessaro: warning: 'doc.txt' has 8 pages of 24 rows; page 9, which --pages asks for, is not in it\n"},
     };
@@ -348,7 +349,7 @@ TEST_F(documents, page_lists_that_are_not_well_formed_are_refused_before_the_inp
 TEST_F(documents, escape_stops_the_page_and_no_later_page_is_printed)
 {
     put("doc.txt", numbered_rows(170));
-    bytes first = print_of({"doc.txt", "-2", "--pages=1"});
+    bytes first = print_of({"doc.txt", "-2", "--pages=1", "--form=none"});
     const std::size_t band = 8 + 530;
     struct {
         const char* keys;
@@ -356,7 +357,7 @@ TEST_F(documents, escape_stops_the_page_and_no_later_page_is_printed)
     } cases[] = {{"\033", 1}, {"a\033", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bands);
-        bytes got = print_of({"doc.txt", "-2", "--pages=all"}, with_keys(c.keys));
+        bytes got = print_of({"doc.txt", "-2", "--pages=all", "--form=none"}, with_keys(c.keys));
         EXPECT_STREAM(first.substr(0, c.bands * band) + page_end(), got);
     }
 }

@@ -219,7 +219,9 @@ launch unprivileged()
 
 std::vector<std::string> child_environment(const launch& how)
 {
-    std::vector<std::string> dropped{"LANG=", "LANGUAGE=", "LC_", "LD_PRELOAD="};
+    // The paper size decides the forms of --pages: every run gets letter's
+    // (11 inches), whatever the machine's, unless the test sets its own.
+    std::vector<std::string> dropped{"LANG=", "LANGUAGE=", "LC_", "LD_PRELOAD=", "PAPERSIZE=", "PAPERCONF="};
     dropped.insert(dropped.end(), how.without.begin(), how.without.end());
     for (const std::string& setting : how.environment) {
         std::size_t equals = setting.find('=');
@@ -238,6 +240,11 @@ std::vector<std::string> child_environment(const launch& how)
     env.push_back(std::string("LC_ALL=") + how.locale);
     if (!how.preload.empty())
         env.push_back("LD_PRELOAD=" + how.preload);
+    bool paper_set = false;
+    for (const std::string& setting : how.environment)
+        paper_set = paper_set || setting.starts_with("PAPERSIZE=") || setting.starts_with("PAPERCONF=");
+    if (!paper_set)
+        env.emplace_back("PAPERSIZE=letter");
     env.insert(env.end(), how.environment.begin(), how.environment.end());
     return env;
 }

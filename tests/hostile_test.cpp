@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "paper_reader.h"
 #include "stream_helpers.h"
 
 namespace {
@@ -232,10 +234,10 @@ TEST_F(hostile, fifo_that_never_ends_is_read_as_far_as_the_page_holds)
         {"UTF-8 with --utf8", repeat("\xE2\x94\xBC", 1365), {"--utf8"}, 6001 * 3, goes_on},
         // Reading stops once no later page is selected: the first 6001 bytes
         // are read ahead, then what fills the page.
-        {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1"}, 6001, ""},
+        {"the first page of a whole document", std::string(4096, '\xC5'), {"--pages=1", "--form=none"}, 6001, ""},
         {"UTF-8, the first page of a whole document",
          repeat("\xE2\x94\xBC", 1365),
-         {"--utf8", "--pages=-1"},
+         {"--utf8", "--pages=-1", "--form=none"},
          6000 * 3,
          ""},
     };
@@ -320,6 +322,103 @@ TEST_F(hostile, a_signal_ends_a_run_at_once_while_the_text_makes_no_band)
             EXPECT_STREAM(c.printed, contents("out.prn"));
         }
         std::remove(path("out.prn").c_str());
+    }
+}
+
+TEST_F(hostile, one_signal_ends_endless_blank_ansi_pages_at_a_top_of_form)
+{
+    // Blank input drawn on the ANSI screen makes blank pages of a few bytes
+    // each, which send no band to stop after: the first signal still ends
+    // the run, with the closing line, the last page's form fed out.
+    struct {
+        const char* name;
+        std::string chunk;  // endless lines of this, or /dev/zero when empty
+        int signal;
+        const char* form;
+        long form_units;  // 0: the paper runs on
+    } cases[] = {
+        {"NUL bytes, SIGTERM, 11-inch forms", "", SIGTERM, "--form=11", 11 * inch},
+        {"NUL bytes, SIGINT, 3.5-inch forms", "", SIGINT, "--form=3.5", 21 * 36},
+        {"NUL bytes, SIGHUP, running on", "", SIGHUP, "--form=none", 0},
+        {"lines of spaces, SIGTERM, 12-inch forms", std::string(40, ' ') + "\r\n", SIGTERM, "--form=12", 12 * inch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch how;
+        int fd = -1;
+        std::unique_ptr<endless_writer> writer;
+        if (c.chunk.empty()) {
+            fd = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+        } else {
+            ASSERT_EQ(mkfifo(path("endless").c_str(), 0600), 0) << std::strerror(errno);
+            fd = open(path("endless").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            std::string lines;
+            for (int i = 0; i < 100; i++)
+                lines += c.chunk;
+            writer = std::make_unique<endless_writer>(fd, lines);
+        }
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        if (c.chunk.empty())
+            how.in_fd = fd;
+        std::string problem;
+        pid_t pid = spawn({c.chunk.empty() ? "-" : "endless", "--ansi", "--pages=all", c.form, "--output=out.prn"}, how,
+                          problem);
+        ASSERT_GT(pid, 0) << problem;
+        for (int waited = 0; waited < deadline_ms / 2 && !(exists("out.prn") && contents("out.prn").size() > 0);
+             waited += 10)
+            usleep(10000);
+        usleep(100000);
+        kill(pid, c.signal);
+        result r = collect(pid, how);
+        if (writer)
+            writer->stop();
+        close(fd);
+        unlink(path("endless").c_str());
+
+        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == c.signal) << shown(r);
+        EXPECT_EQ(r.closing.rfind("tessaro: stopped by SIG", 0), 0u) << r.closing;
+        bytes stream = contents("out.prn");
+        EXPECT_GT(stream.size(), 0u);
+        if (c.form_units == 0) {
+            EXPECT_EQ(stream.substr(stream.size() - 3), page_end());
+        } else {
+            for (const printer_switches& printer : printers)
+                EXPECT_EQ(on_forms(stream, c.form_units, printer), "");
+        }
+        std::remove(path("out.prn").c_str());
+    }
+}
+
+TEST_F(hostile, a_signal_in_the_middle_of_a_page_ends_it_at_a_top_of_form)
+{
+    // Pages of size 3, double struck: far more than the pipe the stream
+    // goes to holds, so the print is under way, a band at a time, when the
+    // signal comes.
+    std::string text;
+    for (int r = 0; r < 225; r++)
+        text += std::string(static_cast<size_t>(r % 80), '\xC5') + "\r\n";
+    put("doc.txt", text);
+    for (const char* form : {"--form=11", "--form=8.5"}) {
+        SCOPED_TRACE(form);
+        int stream_pipe[2];
+        ASSERT_EQ(pipe2(stream_pipe, O_CLOEXEC), 0);
+        launch how;
+        how.out_fd = stream_pipe[1];
+        std::string problem;
+        pid_t pid = spawn({"doc.txt", "-3", "-d", "--pages=all", form, "--output=-"}, how, problem);
+        close(stream_pipe[1]);
+        ASSERT_GT(pid, 0) << problem;
+        bytes got = read_slowly(stream_pipe[0], 50000);
+        kill(pid, SIGTERM);
+        got += read_to_end(stream_pipe[0]);
+        close(stream_pipe[0]);
+        result r = collect(pid, how);
+        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGTERM) << shown(r);
+        paper_reading paper = read_paper(got, printers[0]);
+        EXPECT_EQ(paper.form_sets.size(), 1u) << "stopped on the first page";
+        long length = std::string(form) == "--form=11" ? 11 * inch : 51 * 36;
+        for (const printer_switches& printer : printers)
+            EXPECT_EQ(on_forms(got, length, printer), "");
     }
 }
 

@@ -31,6 +31,9 @@ struct extension_options {
     int pins;                // --pins=24: the stream is for a 24-pin head; 0 or 9: the 9-pin head
     bool high_quality;       // --quality=high: solid strokes on the 9-pin head; false: draft
     const char* pages;       // --pages=LIST: the pages of the whole document to print; null: the first page only
+    int form_sixths;         // --form=LENGTH: the form length of continuous paper in sixths of an inch,
+                             // every page on forms of its own; 0: none, the paper runs on
+    const char* form_from;   // where the form length came from: "--form", or the paper size's source
     bool help;               // --help
     bool version;            // --version
     const char* bad;         // the first argument that is no known --name, or null

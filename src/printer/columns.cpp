@@ -4,6 +4,7 @@
 #include "printer/port.h"
 
 #include "base/options.h"
+#include "printer/paper.h"
 
 // Bit-image command letter by density number.
 static const int density_table[5] = {
@@ -22,10 +23,11 @@ int density_letter(int density)
 // ESC A 8 and the feed that every band begins with.
 static void send_band_line(int feed)
 {
-    printer_out(27);  // ESC A 8: line spacing 8/72 inch, one band
+    paper_before_band();  // the blank bands' line feeds, at the spacing they were counted in
+    printer_out(27);      // ESC A 8: line spacing 8/72 inch, one band
     printer_out('A');
     printer_out(8);
-    printer_out(feed ? 10 : 13);  // LF: a new band line; CR: the same line again
+    send_band_feed(feed);  // LF: a new band line; CR: the same line again
 }
 
 void send_band_header(int density, int feed, int n)
@@ -49,11 +51,4 @@ void send_fitted_band_header(int density, int feed, int n)
     printer_out(4);
     printer_out(n % 256);
     printer_out(n / 256);
-}
-
-void send_page_end()
-{
-    printer_out(10);  // LF
-    printer_out(27);  // ESC @: initialize
-    printer_out('@');
 }

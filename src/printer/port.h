@@ -16,10 +16,16 @@
 //                                         the 8-inch line of an 80-column printer it carries
 //                                         the bands of 640 columns, 8 inches wide
 //   ESC @              27 64              initialize: settings back to power-on values
+// With a form length (--form, and --pages on the paper's forms), printer/paper:
+//   ESC 2              27 50              line spacing 1/6 inch, the unit ESC C n counts in
+//   ESC C NUL n        27 67 0 n          form length n inches (1 to 22); this line is its top
+//   ESC C n            27 67 n            form length n lines (1 to 127); this line is its top
+//   FF                 12                 paper on to the next top of form
 //
 // Band header: ESC A 8, then LF (feed 1) or CR (feed 0), then ESC K n1 n2
 // (ESC * 4 n1 n2 for a band squeezed onto the 8-inch line).
-// Page end: LF, ESC @.
+// Page end: LF, ESC @; on forms, FF (unless the paper is at a top of form)
+// and ESC @. A page on forms begins with ESC 2 and ESC C at its top of form.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +52,8 @@ constexpr int narrow_line_columns = 480;
 // so that its n columns fit; every other band as send_band_header.
 void send_fitted_band_header(int density, int feed, int n);
 
-// LF, ESC @: closes every printout.
+// Closes every printout: LF, ESC @; on forms (printer/paper.h) the paper
+// goes on to the next top of form before ESC @.
 void send_page_end();
 
 // Reads one key; called only when one is waiting.

@@ -9,6 +9,7 @@
 #include "glyphs/sideways_cells.h"
 #include "glyphs/text_glyphs.h"
 #include "page/page_grid.h"
+#include "printer/paper.h"
 #include "printer/port.h"
 #include "base/check.h"
 #include "base/options.h"
@@ -32,7 +33,7 @@ int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, 
     line_two[depth] = 0;
     if (rest_is_blank(line_one) && rest_is_blank(line_two)) {
         if (feed == 1)
-            printer_out(10);  // a blank pair only moves the paper
+            send_line_feed();  // a blank pair only moves the paper
         return 0;
     }
     int inset = inset_for_depth(depth);
@@ -99,7 +100,12 @@ int print_sideways(char* the_string, int line_depth, int double_strike)
         }
 
         int j = i % 4;
-        int stopped = print_sideways_band(current, previous, j, i == 0 ? 0 : 1, depth);
+        int feed = i == 0 ? 0 : 1;
+        // A group of four lines is one band row (its five bands end with its
+        // last line's lowest dots), kept on one form; a last group may be short.
+        if (j == 0 && i > 0)
+            feed = paper_band_row(feed, last_line - i >= 3 ? 5 : last_line - i + 1);
+        int stopped = print_sideways_band(current, previous, j, feed, depth);
         if (stopped == 0 && double_strike)
             stopped = print_sideways_band(current, previous, j, 0, depth);
         if (stopped == 0 && j == 3)

@@ -5,6 +5,7 @@
 #include "glyphs/glyph_table.h"
 #include "glyphs/text_glyphs.h"
 #include "page/page_grid.h"
+#include "printer/paper.h"
 #include "printer/port.h"
 #include "base/check.h"
 #include "base/options.h"
@@ -111,7 +112,7 @@ const char* print_upright_band(const char* row, int density, int width, int uppe
     CHECK(global.selection < 4);
     if (rest_is_blank(row)) {
         if (feed == 1)
-            printer_out(10);  // LF in place of the blank rest
+            send_line_feed();  // LF in place of the blank rest
         return nullptr;
     }
     const band_geometry& g = geometry_for(width);
@@ -138,7 +139,8 @@ void print_upright(const char* page, int density, int width, int yes_double_stri
     const char* row = page;
     int row_number = 1;
     for (;;) {
-        int feed = row_number == 1 ? 0 : 1;
+        // A text row is one band row: at size 3 its two halves stay on one form.
+        int feed = row_number == 1 ? 0 : paper_band_row(1, width == 8 ? 2 : 1);
         const char* next;
         if (width != 8) {
             next = print_upright_band(row, density, width, 0, feed);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr unsigned char page_end[] = {10, 27, '@'};  // LF, ESC @
+constexpr unsigned char page_end[] = {12, 27, '@'};  // FF, ESC @: on to the next top of form
 
 thread_local std::string unsent;  // what the device did not take of this thread's last send
 

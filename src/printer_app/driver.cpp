@@ -137,18 +137,29 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
     // Continuous paper with a quarter inch left at each side. PAPPL takes
     // only named sizes in portrait for the ready medium, so the wide
     // printer's raster pages are at most 11 inches wide (ledger), not the 13.6
-    // inches of its line (its text prints across the whole line).
+    // inches of its line (its text prints across the whole line). The
+    // medium's length is the form between two perforations (loaded_form):
+    // fanfold (US 14 7/8 x 11 in, European 12 in), letter and A4 forms,
+    // and a custom length from 1 to 22 inches.
     data->bottom_top = 0;
     data->left_right = 635;
     if (narrow) {
-        data->num_media = 2;
+        data->num_media = 5;
         data->media[0] = "na_letter_8.5x11in";
         data->media[1] = "iso_a4_210x297mm";
+        data->media[2] = "na_fanfold-eur_8.5x12in";
+        data->media[3] = "custom_min_3x1in";
+        data->media[4] = "custom_max_8.5x22in";
         set_medium(data->media_default, "na_letter_8.5x11in", 21590, 27940, data->left_right, data->bottom_top);
     } else {
-        data->num_media = 2;
+        data->num_media = 7;
         data->media[0] = "na_ledger_11x17in";
         data->media[1] = "na_letter_8.5x11in";
+        data->media[2] = "na_fanfold-us_11x14.875in";
+        data->media[3] = "na_fanfold-eur_8.5x12in";
+        data->media[4] = "iso_a4_210x297mm";
+        data->media[5] = "custom_min_3x1in";
+        data->media[6] = "custom_max_14.875x22in";
         set_medium(data->media_default, "na_ledger_11x17in", 27940, 43180, data->left_right, data->bottom_top);
     }
     data->num_source = 1;
@@ -172,6 +183,15 @@ const char* tessaro_autoadd(const char*, const char*, const char* device_id, voi
     // A wide printer says so in its model name rarely; the 13.6-inch line is
     // the command line's default too.
     return tessaro_drivers[1].name;
+}
+
+int loaded_form(pappl_printer_t* printer)
+{
+    pappl_pr_driver_data_t data;
+    if (papplPrinterGetDriverData(printer, &data) == nullptr)
+        return 11 * 6;
+    const pappl_media_col_t& loaded = data.media_ready[0].size_name[0] != 0 ? data.media_ready[0] : data.media_default;
+    return form_of_medium(loaded.size_name, loaded.size_length);
 }
 
 bool driver_is_narrow(pappl_printer_t* printer)

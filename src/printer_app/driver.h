@@ -19,3 +19,8 @@ const char* tessaro_autoadd(const char* device_info, const char* device_uri, con
 
 // True when the job's printer has the 8-inch line.
 bool driver_is_narrow(pappl_printer_t* printer);
+
+// The form length of the paper loaded in the printer (its ready medium, as
+// the web page or media-ready sets it), in sixths of an inch: every job's
+// pages are forms of it.
+int loaded_form(pappl_printer_t* printer);

@@ -1,9 +1,11 @@
 // The rules that turn a job into a run of the printing core.
 #include "printer_app/job_rules.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "escp/form_length.h"
 #include "text/utf8_input.h"
 
 std::vector<std::string> run_arguments(const char* file, const job_settings& s)
@@ -22,9 +24,45 @@ std::vector<std::string> run_arguments(const char* file, const job_settings& s)
     if (s.text)
         args.push_back("--text");
     args.push_back("--pages=" + s.pages);
+    args.push_back("--form=" + (s.form_sixths % 6 == 0 ? std::to_string(s.form_sixths / 6)
+                                                       : std::to_string(s.form_sixths) + "lines"));
     if (s.narrow)
         args.push_back("--carriage=8");
     return args;
+}
+
+int form_of_medium(const char* size_name, int length)
+{
+    if (size_name != nullptr && std::strncmp(size_name, "na_fanfold-us_", 14) == 0)
+        return 11 * 6;
+    int sixths = (length * 6 + 1270) / 2540;  // hundredths of a millimetre: 2540 an inch
+    if (form_length_settable(sixths))
+        return sixths;
+    // Past 127 lines only whole inches are taken; past 22 inches none.
+    int inches = std::clamp((length + 1270) / 2540, 1, form_inches_most);
+    return inches * 6;
+}
+
+std::string raster_page_start(int form_sixths)
+{
+    unsigned char commands[6];
+    int n = form_commands(form_sixths, commands);
+    return std::string(reinterpret_cast<char*>(commands), static_cast<std::size_t>(n));
+}
+
+std::string raster_page_end(long fed, int form_sixths)
+{
+    long form = form_units(form_sixths, nine_pin_head);
+    std::string out;
+    // A blank page is moved off its top first: at a top of form some
+    // printers feed a whole form for FF and others nothing.
+    if (fed == 0) {
+        out += '\n';  // LF at the 1/6 inch of the page start's ESC 2
+        fed = sixth_units(nine_pin_head);
+    }
+    if (fed % form != 0)
+        out += '\f';
+    return out;
 }
 
 std::string pages_of_ranges(const std::vector<std::pair<int, int>>& ranges)

@@ -18,13 +18,27 @@ struct job_settings {
     bool utf8 = true;           // the document is UTF-8 (else code page 437)
     bool narrow = false;        // the driver's 8-inch line
     std::string pages = "all";  // --pages list from page-ranges; "all" for the whole document
+    int form_sixths = 66;       // --form: the loaded medium's form length in sixths of an inch
 };
 
 // The argument vector of the run that prints `file` with `settings`, as the
 // command line would be typed: tessaro FILE -N [-d] [-m] [-cN] [--utf8]
-// [--ansi] [--text] --pages=LIST [--carriage=8]. No destination is named:
+// [--ansi] [--text] --pages=LIST --form=LENGTH [--carriage=8]. No destination is named:
 // the app's port sends every run's bytes to the job's device.
 std::vector<std::string> run_arguments(const char* file, const job_settings& settings);
+
+// The form length of a medium, in sixths of an inch: US fanfold (its PWG
+// name says 11 x 14 7/8, but its 14 7/8 inches run across the tractor) is
+// 11 inches between perforations; any other medium is as long as its
+// length, to the nearest sixth a printer takes (A4 is 11 2/3 inches).
+int form_of_medium(const char* size_name, int length_hundredths_mm);
+
+// The bytes that begin a raster page at the top of its form (the form
+// length told there), and those that end it at the top of the next form
+// after its bands fed the paper `fed` of 1/216 inch (none when they ended
+// on a top of form).
+std::string raster_page_start(int form_sixths);
+std::string raster_page_end(long fed, int form_sixths);
 
 // The --pages list of IPP page-ranges (pairs of first and last page, last
 // INT_MAX or larger than any page for an open end): "1-3,5"; "all" for none.

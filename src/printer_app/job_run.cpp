@@ -6,14 +6,15 @@
 // - The process writes every band as a frame (its length, then its bytes),
 //   so that the server sends the device whole bands and knows where a band
 //   ends when a job stops.
-// - A job that should stop gets SIGTERM to its process, which stops the
-//   print after its band and sends the page end, as Escape does on the
-//   command line; a process that overstays is killed, and the rest is owed
-//   to the printer by device_out.
+// - A job that should stop (cancelled, the server stopping) stops after
+//   the band that the device is taking, with the page end, as Escape does
+//   on the command line: the bands that the process has made ahead of the
+//   device are dropped, the process is ended, and the server sends the page
+//   end (on to the next top of form, ESC @). A device that does not take
+//   them is given up by device_out, which owes them to the printer.
 #include "printer_app/job_run.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -149,7 +150,8 @@ pid_t start_run(const std::vector<std::string>& args, int bands_end, int message
     return pid;
 }
 
-using pump_clock = std::chrono::steady_clock;
+// The page end of a print that stops: a text job prints on forms.
+constexpr unsigned char page_end[] = {12, 27, '@'};  // FF, ESC @: on to the next top of form
 
 }  // namespace
 
@@ -181,20 +183,15 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
     send_result sent = send_done;
     bool told_to_stop = false;
     bool killed = false;
-    pump_clock::time_point stop_since{};
     pollfd fds[2] = {{bands[0], POLLIN, 0}, {messages[0], POLLIN, 0}};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         if (!told_to_stop && job_should_stop(job)) {
             told_to_stop = true;
-            stop_since = pump_clock::now();
-            kill(pid, SIGTERM);
-        }
-        // A run that does not end after its band (a device that takes
-        // its last bands slowly is waited for by device_send) is ended.
-        if (told_to_stop && !killed &&
-            pump_clock::now() - stop_since > std::chrono::duration<double>(2 * stop_grace_seconds)) {
             killed = true;
             kill(pid, SIGKILL);
+            frames.clear();
+            if (sent == send_done)
+                sent = device_send(job, device, page_end, sizeof page_end);
         }
         if (poll(fds, 2, 200) < 0 && errno != EINTR)
             break;
@@ -210,7 +207,10 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
         if (said.size() > messages_kept)
             said.erase(0, said.size() - messages_kept);
         // Every whole frame to the device; once it failed or gave up,
-        // nothing more.
+        // nothing more, and once the job should stop, what is left of the
+        // ended process's bands is dropped unread.
+        if (told_to_stop)
+            frames.clear();
         size_t at = 0;
         while (frames.size() - at >= sizeof(frame_length)) {
             frame_length length;
@@ -227,7 +227,7 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
             }
             if (frames.size() - at - sizeof length < length)
                 break;
-            if (sent == send_done)
+            if (sent == send_done && !told_to_stop)
                 sent = device_send(job, device,
                                    reinterpret_cast<const unsigned char*>(frames.data()) + at + sizeof length, length);
             at += sizeof length + length;
@@ -254,7 +254,6 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
     if (WIFSIGNALED(status) && !killed && !told_to_stop) {
         outcome.message = std::string("the print ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                           strsignal(WTERMSIG(status)) + ")";
-        static constexpr unsigned char page_end[] = {10, 27, '@'};  // LF, ESC @
         if (sent == send_done)
             sent = device_send(job, device, page_end, sizeof page_end);
     }

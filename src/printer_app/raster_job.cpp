@@ -8,6 +8,7 @@
 #include "printer_app/driver.h"
 #include "printer_app/job_gate.h"
 #include "printer_app/device_out.h"
+#include "printer_app/job_rules.h"
 #include "printer_app/raster_bands.h"
 
 namespace {
@@ -18,6 +19,8 @@ struct raster_state {
     raster_band band;
     std::string out;
     bool failed = false;
+    int form_sixths = 66;  // the loaded medium's forms: every page is one
+    long rows = 0;         // rows of the page so far
 };
 
 raster_state* state_of(pappl_job_t* job)
@@ -61,6 +64,9 @@ bool raster_start_page(pappl_job_t* job, pappl_pr_options_t* options, pappl_devi
     // The line's width in dots at this density: 8 or 13.6 inches.
     int line = driver_is_narrow(papplJobGetPrinter(job)) ? 8 * x_dpi : 136 * x_dpi / 10;
     start_bands(state->band, x_dpi, y_dpi, static_cast<int>(h.cupsWidth), line, static_cast<int>(h.cupsBytesPerLine));
+    state->form_sixths = loaded_form(papplJobGetPrinter(job));
+    state->rows = 0;
+    state->out += raster_page_start(state->form_sixths);  // the page's top of form
     return true;
 }
 
@@ -69,6 +75,7 @@ bool raster_write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* de
 {
     raster_state* state = state_of(job);
     add_row(state->band, line, state->out);
+    state->rows++;
     return send(job, device, *state);
 }
 
@@ -76,7 +83,9 @@ bool raster_end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devi
 {
     raster_state* state = state_of(job);
     flush_band(state->band, state->out);
-    state->out += '\f';  // on to the next page's top
+    // Every band, a part one too, feeds 24/216 inch.
+    long bands = (state->rows + band_rows(state->band) - 1) / band_rows(state->band);
+    state->out += raster_page_end(bands * 24, state->form_sixths);  // on to the next form's top
     return send(job, device, *state);
 }
 
@@ -85,7 +94,7 @@ bool raster_end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devic
     raster_state* state = state_of(job);
     if (state == nullptr)
         return false;
-    state->out += "\n\033@";  // the page end of every printout: LF, ESC @
+    state->out += "\033@";  // ESC @, at the top of the form after the last page
     bool sent = send(job, device, *state);
     papplDeviceFlush(device);
     papplJobSetData(job, nullptr);

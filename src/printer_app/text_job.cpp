@@ -93,6 +93,7 @@ job_settings settings_of(pappl_job_t* job, bool utf8)
     s.text = is_true(vendor_value("tessaro-text"));
     s.utf8 = utf8;
     s.narrow = driver_is_narrow(papplJobGetPrinter(job));
+    s.form_sixths = loaded_form(papplJobGetPrinter(job));
     std::vector<std::pair<int, int>> ranges;
     if (ipp_attribute_t* attr = papplJobGetAttribute(job, "page-ranges")) {
         for (int i = 0; i < ippGetCount(attr); i++) {

@@ -240,6 +240,13 @@ bool make_page()
 {
     if (pages_state.text_done)
         return false;
+    // A signal is looked for before every page too: text that makes pages
+    // of few bytes each (blank rows drawn on an ANSI screen) would otherwise
+    // never reach a look, and its blank pages send no band to stop after.
+    if (port_stop_signal() != 0) {
+        pages_state.signalled = true;
+        return false;
+    }
     next_page_block(page);
     source.decoder.report = utf8_report{};
     for (int until_look = signal_look_interval;;) {

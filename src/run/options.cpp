@@ -2,10 +2,13 @@
 // tool's own --name=value options.
 #include "run/options.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "document/page_list.h"
+#include "escp/form_length.h"
 
 static bool is_single_digit(const char* argument)
 {
@@ -190,10 +193,62 @@ static int refuse(const char* argument, const char* reason)
     return 64;
 }
 
+// The paper name that paperconf gives: $PAPERSIZE, else the first word of
+// the file $PAPERCONF or /etc/papersize ('#' begins a comment line).
+static bool read_paper_name(char* name, std::size_t size, const char*& from)
+{
+    const char* variable = std::getenv("PAPERSIZE");
+    if (variable != nullptr && *variable != 0) {
+        std::snprintf(name, size, "%s", variable);
+        from = "PAPERSIZE";
+        return true;
+    }
+    const char* file = std::getenv("PAPERCONF");
+    if (file == nullptr || *file == 0)
+        file = "/etc/papersize";
+    std::FILE* f = std::fopen(file, "r");
+    if (f == nullptr)
+        return false;
+    char line[128];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+        char word[64];
+        found = line[0] != '#' && std::sscanf(line, "%63s", word) == 1;
+        if (found)
+            std::snprintf(name, size, "%s", word);
+    }
+    std::fclose(f);
+    from = file;
+    return found;
+}
+
+// The forms a whole document prints on when no --form is given: those of
+// the machine's paper size, which the user sees with paperconf and
+// changes in /etc/papersize or with PAPERSIZE; 11 inches (letter) when
+// neither names one.
+static void take_paper_size_form()
+{
+    char name[64];
+    const char* from = nullptr;
+    extension.form_sixths = read_paper_name(name, sizeof name, from) ? form_for_paper_name(name) : 0;
+    extension.form_from = from;
+    if (extension.form_sixths == 0) {
+        extension.form_sixths = 11 * 6;
+        extension.form_from = "letter";
+    }
+}
+
+// Rows of whole characters, in bands: a band row must fit on one form.
+static int bands_per_row(int size)
+{
+    return size >= 4 ? 5 : size == 3 ? 2 : 1;
+}
+
 int parse_extension_options(int argc, char** argv)
 {
     extension = extension_options{};
     const char* printer_argument = nullptr;  // the last --printer, for the message
+    const char* form_argument = nullptr;
     const char* preview_dpi_argument = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
@@ -217,6 +272,15 @@ int parse_extension_options(int argc, char** argv)
             if (problem != nullptr)
                 return refuse(argument, problem);
             extension.pages = value;
+        } else if ((value = value_of(argument, "form")) != nullptr) {
+            form_argument = argument;
+            extension.form_sixths = std::strcmp(value, "none") == 0 ? 0 : read_form_length(value);
+            if (extension.form_sixths == 0 && std::strcmp(value, "none") != 0)
+                return refuse(argument,
+                              "names no form length a printer can be set to: whole inches from 1 to 22, or "
+                              "sixths of an inch from 1/6 to 21 1/6 (8.5, 3.5, 11.67), or 1lines to 127lines "
+                              "of 1/6 inch; or none");
+            extension.form_from = "--form";
         } else if ((value = value_of(argument, "output")) != nullptr) {
             if (*value == 0)
                 return refuse(argument, "needs a path or - after the = sign");
@@ -250,7 +314,7 @@ int parse_extension_options(int argc, char** argv)
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
                    std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
-                   std::strcmp(argument, "--preview-dpi") == 0) {
+                   std::strcmp(argument, "--preview-dpi") == 0 || std::strcmp(argument, "--form") == 0) {
             return refuse(
                 argument,
                 "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");
@@ -271,5 +335,17 @@ int parse_extension_options(int argc, char** argv)
     // print on the default printer instead.
     if (preview_dpi_argument != nullptr && extension.preview == nullptr)
         return refuse(preview_dpi_argument, "needs --preview=OUT.png or --preview=OUT.pdf beside it");
+    if (form_argument == nullptr && extension.pages != nullptr)
+        take_paper_size_form();
+    // A row of whole characters is never cut by a perforation, so a form
+    // must hold one.
+    const pin_geometry& head = extension.pins == 24 ? twenty_four_pin_head : nine_pin_head;
+    if (form_argument != nullptr && extension.form_sixths > 0 &&
+        form_units(extension.form_sixths, head) < bands_per_row(global.selection) * band_units(head))
+        return refuse(form_argument, global.selection >= 4
+                                         ? "is shorter than a row of sideways characters (5/9 inch): a form "
+                                           "at sizes 4 and 5 is 4lines (2/3 inch) to 22 inches"
+                                         : "is shorter than a row of size-3 characters (2/9 inch): a form at "
+                                           "size 3 is 2lines (1/3 inch) to 22 inches");
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "escp/pin_geometry.h"
+#include "printer/paper.h"
 #include "printer/port.h"
 #include "run/destinations.h"
 #include "run/document.h"
@@ -156,6 +158,8 @@ int run_steps(int argc, char** argv)
     show_printing_notice();
     std::fflush(screen);
     port_begin_keys(from_stdin);
+    // The paper was loaded at a top of form, or the print before ended on one.
+    paper_start(extension.form_sixths, extension.pins == 24 ? twenty_four_pin_head : nine_pin_head);
     if (extension.pages == nullptr)
         print_page(page, 1, 1);
     else if (int stopped = print_pages(page, number); stopped != 0)

@@ -18,7 +18,46 @@ import unittest
 import harness
 
 APP = TESSARO = None
-PAGE_END = b"\n\x1b@"
+FORM_END = b"\x0c\x1b@"  # FF, ESC @: on to the next top of form, the page end on forms
+
+
+def paper_of(stream):
+    """Where a stream sets the form length and where the paper stands at its
+    end, in 1/216 inch from where it began, with the form set last: the
+    feeds of the core's bands (ESC A, LF, CR, ESC K/L/Z) and of the raster
+    pages (ESC J), FF, ESC 2, ESC C, ESC @."""
+    y, spacing, form, top, sets, i = 0, 36, 0, 0, [], 0
+    while i < len(stream):
+        b = stream[i]
+        if b == 10:
+            y, i = y + spacing, i + 1
+        elif b == 13:
+            i += 1
+        elif b == 12:
+            y, i = top + ((y - top) // form + 1) * form, i + 1
+        elif b == 27:
+            c = stream[i + 1]
+            if c == ord("A"):
+                spacing, i = 3 * stream[i + 2], i + 3
+            elif c == ord("2"):
+                spacing, i = 36, i + 2
+            elif c == ord("J"):
+                y, i = y + stream[i + 2], i + 3
+            elif c == ord("C") and stream[i + 2] == 0:
+                form, top, i = 216 * stream[i + 3], y, i + 4
+                sets.append(y)
+            elif c == ord("C"):
+                form, top, i = spacing * stream[i + 2], y, i + 3
+                sets.append(y)
+            elif c in b"KLZ":
+                i += 4 + stream[i + 2] + 256 * stream[i + 3]
+            elif c == ord("@"):
+                spacing, i = 36, i + 2
+            else:
+                raise AssertionError("ESC %d at %d" % (c, i))
+        else:
+            raise AssertionError("byte %d at %d" % (b, i))
+    return sets, y, form
 
 
 def box_rows(n, width=40):
@@ -242,18 +281,29 @@ class CupsClient(AppCase):
         text = self.fixture("cups.txt", cp437_rows(20))
         self.cups.run("lp", "-d", "q", "-o", "raw", text)
         self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.wide_device) > 0, within=60))
-        want = harness.tessaro_stream(TESSARO, text, [], self.folder)
-        self.assertEqual(want, harness.tessaro_stream(TESSARO, text, ["--pages=all"], self.folder))
+        # A short file: on the wide printer's ledger forms, else as printed
+        # alone.
+        want = harness.tessaro_stream(TESSARO, text, ["--pages=all"], self.folder)
+        self.assertEqual(harness.tessaro_stream(TESSARO, text, [], self.folder),
+                         harness.tessaro_stream(TESSARO, text, ["--pages=all", "--form=none"], self.folder))
         harness.wait_until(lambda: os.path.getsize(self.wide_device) >= len(want))
         time.sleep(0.5)
         self.assertEqual(self.take(self.wide_device), want)
 
         self.cups.run("lp", "-d", "q", text)
-        self.assertTrue(harness.wait_until(lambda: self.tail(self.wide_device) == PAGE_END, within=120),
+        self.assertTrue(harness.wait_until(lambda: self.ended_at_a_top_of_form(self.wide_device), within=120),
                         self.cups.log() + self.server.log_text())
         raster = self.take(self.wide_device)
         self.assertTrue(raster.startswith(b"\x1b@"))
         self.assertIn(b"\x1bL", raster)  # 120 x 72, the printer's normal density
+
+    def ended_at_a_top_of_form(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) < 100 or not data.endswith(b"\x1b@"):
+            return False
+        sets, end, form = paper_of(data)
+        return len(sets) > 0 and end % form == 0
 
     def tail(self, path):
         with open(path, "rb") as f:
@@ -288,11 +338,76 @@ class RasterJobs(AppCase):
                 got = self.print_and_take(self.wide, self.wide_device, picture, "image/png",
                                           ["enum print-quality " + quality])
                 self.assertTrue(got.startswith(b"\x1b@"))
-                self.assertTrue(got.endswith(PAGE_END))
+                # The page is a form of the loaded ledger: 17 inches from the
+                # top of form it set, and it ends at the next one.
+                self.assertEqual(paper_of(got), ([0], 17 * 216, 17 * 216))
                 self.assertIn(command, got)
                 self.assertEqual(b"\x1bJ\x01" in got, passes)
                 for other in {b"\x1bK", b"\x1bL", b"\x1bZ"} - {command}:
                     self.assertNotIn(b"\r" + other, got)
+
+
+GET_MEDIA = """{
+NAME "Get-Printer-Attributes"
+OPERATION Get-Printer-Attributes
+GROUP operation-attributes-tag
+""" + harness.HEAD + """ATTR keyword requested-attributes media-supported,media-ready
+STATUS successful-ok
+DISPLAY media-supported
+DISPLAY media-ready
+}
+"""
+
+
+class ContinuousForms(AppCase):
+    """The loaded medium is the form: each page of a text job on a form of its
+    own, as `tessaro --form=LENGTH --pages=all` prints it; every job ends at
+    the top of a form, so the next begins on a fresh one."""
+
+    def load(self, name, driver, medium):
+        device = os.path.join(self.folder, name + ".prn")
+        uri = self.server.add_printer(name, device, driver)
+        self.server.command("modify", "-d", name, "-o", "media-ready=" + medium)
+        return uri, device
+
+    def test_media_are_the_forms(self):
+        out = self.server.ipp(self.wide, GET_MEDIA)
+        for medium in ("na_fanfold-us_11x14.875in", "na_fanfold-eur_8.5x12in", "na_letter_8.5x11in",
+                       "iso_a4_210x297mm", "custom_min_3x1in", "custom_max_14.875x22in"):
+            self.assertIn(medium, out)
+        document = self.fixture("three.txt", box_rows(170))  # three pages of 75 rows
+        for name, driver, medium, form in (("euro", "tessaro_escp_13", "na_fanfold-eur_8.5x12in", "12"),
+                                           ("us", "tessaro_escp_13", "na_fanfold-us_11x14.875in", "11"),
+                                           ("a4", "tessaro_escp_8", "iso_a4_210x297mm", "70lines")):
+            with self.subTest(medium=medium):
+                uri, device = self.load(name, driver, medium)
+                carriage = ["--carriage=8"] if driver == "tessaro_escp_8" else []
+                got = self.print_and_take(uri, device, document, "text/plain", ["integer tessaro-size 2"])
+                want = harness.tessaro_stream(TESSARO, document, ["-2", "--utf8", "--pages=all", "--form=" + form]
+                                              + carriage, self.folder)
+                self.assertEqual(got, want)
+                sets, end, length = paper_of(got)
+                self.assertEqual(len(sets), 3)
+                self.assertEqual([y % length for y in sets + [end]], [0, 0, 0, 0])
+
+    def test_two_jobs_in_a_row_each_begin_on_a_new_form(self):
+        uri, device = self.load("row", "tessaro_escp_13", "na_fanfold-eur_8.5x12in")
+        short = self.fixture("short.txt", box_rows(5))
+        picture = self.fixture("small.png", png_picture(100, 60))
+        jobs = [(short, "text/plain"), (short, "text/plain"), (picture, "image/png"), (short, "text/plain")]
+        stream = b""
+        for document, format in jobs:
+            job = self.server.print_job(uri, document, format, ["integer tessaro-size 2"])
+            self.assertIsNotNone(job)
+            state, reasons, message = self.server.wait_job(uri, job)
+            self.assertEqual(state, "completed", "%s %s" % (reasons, message))
+        stream = self.take(device)
+        sets, end, length = paper_of(stream)
+        self.assertEqual(length, 12 * 216)
+        # Every job's (and page's) form set at a top of form, one form after
+        # the last: the short jobs take one form each, the picture one.
+        self.assertEqual(sets, [k * length for k in range(len(jobs))])
+        self.assertEqual(end, len(jobs) * length)
 
 
 class CupsServer:
@@ -561,10 +676,13 @@ class SlowDevice(unittest.TestCase):
             time.sleep(1)
         got = bytes(self.got)
         self.assertLess(len(got), len(full))
-        self.assertTrue(got.endswith(PAGE_END))
-        self.assertTrue(full.startswith(got[:-len(PAGE_END)]))
-        # Stopped after a whole band: what follows in the full stream is the next band.
-        self.assertTrue(full[len(got) - len(PAGE_END):].startswith(b"\x1bA\x08"))
+        self.assertTrue(got.endswith(FORM_END))
+        self.assertTrue(full.startswith(got[:-len(FORM_END)]))
+        # Stopped after a whole band: what follows in the full stream is the
+        # next band; the paper went on to the top of the next form.
+        self.assertTrue(full[len(got) - len(FORM_END):].startswith(b"\x1bA\x08"))
+        sets, end, form = paper_of(got)
+        self.assertEqual((sets, end % form), ([0], 0))
 
     def test_device_gone_stops_the_printer(self):
         uri = self.server.add_printer("gone", self.fifo)

@@ -33,7 +33,12 @@ def wait_until(check, within=TIMEOUT, step=0.05):
 
 
 def tessaro_stream(tessaro, text_path, options, folder):
-    """The bytes that `tessaro FILE OPTIONS --output=F` writes."""
+    """The bytes that `tessaro FILE OPTIONS --output=F` writes. A job's pages
+    are forms of the printer's loaded medium: with --pages and no --form the
+    default one's, letter (11 in) on the 8-inch printer, ledger (17 in) on
+    the wide one."""
+    if any(o.startswith("--pages") for o in options) and not any(o.startswith("--form") for o in options):
+        options = options + ["--form=11" if "--carriage=8" in options else "--form=17"]
     out = os.path.join(folder, "reference.prn")
     subprocess.run([tessaro, text_path, *options, "--output=" + out], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=False)

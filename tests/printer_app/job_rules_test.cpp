@@ -18,12 +18,59 @@ TEST(RunArguments, EachSettingIsTheCommandLinesOption)
     all.text = true;
     all.utf8 = false;
     all.pages = "2-3";
+    all.form_sixths = 21;
+    job_settings euro;
+    euro.form_sixths = 72;
     const row rows[] = {
-        {job_settings{}, {"tessaro", "f", "-3", "--utf8", "--pages=all"}},
-        {all, {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--carriage=8"}},
+        {job_settings{}, {"tessaro", "f", "-3", "--utf8", "--pages=all", "--form=11"}},
+        {euro, {"tessaro", "f", "-3", "--utf8", "--pages=all", "--form=12"}},
+        {all,
+         {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--form=21lines",
+          "--carriage=8"}},
     };
     for (const row& r : rows)
         EXPECT_EQ(run_arguments("f", r.settings), r.want);
+}
+
+TEST(FormOfMedium, TheLengthBetweenPerforations)
+{
+    struct {
+        const char* name;
+        int length;  // hundredths of a millimetre
+        int sixths;
+    } rows[] = {
+        {"na_fanfold-us_11x14.875in", 37783, 66},  // its 14 7/8 inches run across
+        {"na_fanfold-eur_8.5x12in", 30480, 72},
+        {"na_letter_8.5x11in", 27940, 66},
+        {"iso_a4_210x297mm", 29700, 70},  // 11 2/3 inches
+        {"na_ledger_11x17in", 43180, 102},
+        {"custom_3.5x3.5in", 8890, 21},
+        {"custom_8x21in", 53340, 126},
+        {"custom_8x21.5in", 54610, 132},  // past 127 lines: whole inches
+        {"custom_8x30in", 76200, 132},    // past 22 inches: the most a printer takes
+        {"custom_1x0.1in", 254, 1},       // the least
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(form_of_medium(r.name, r.length), r.sixths) << r.name;
+}
+
+TEST(RasterPage, BeginsAtItsTopOfFormAndEndsAtTheNext)
+{
+    EXPECT_EQ(raster_page_start(72), std::string("\x1B"
+                                                 "2"
+                                                 "\x1B"
+                                                 "C\0\x0C",
+                                                 6));
+    EXPECT_EQ(raster_page_start(21), std::string("\x1B"
+                                                 "2"
+                                                 "\x1B"
+                                                 "C\x15",
+                                                 5));
+    EXPECT_EQ(raster_page_end(12 * 216, 72), "");         // the bands ended on the perforation
+    EXPECT_EQ(raster_page_end(12 * 216 - 24, 72), "\f");  // short of it
+    EXPECT_EQ(raster_page_end(12 * 216 + 24, 72), "\f");  // a page longer than its form
+    EXPECT_EQ(raster_page_end(0, 72), "\n\f");            // blank: off the top first
+    EXPECT_EQ(raster_page_end(0, 1), "\n");               // a one-line form: the line feed reaches it
 }
 
 TEST(PagesOfRanges, RangesBecomeAPagesList)
