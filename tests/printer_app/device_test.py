@@ -47,12 +47,13 @@ def rss_kib(pid):
 
 
 def band_cut(full, got):
-    """True when `got` is `full` cut after a whole band, with the page end."""
+    """True when `got` is `full` cut after a whole band, with the page end:
+    what follows the cut in `full` is a command (the next band, the next
+    page's form, a page end), never the middle of a band."""
     if not got.endswith(PAGE_END):
         return False
     kept = got[:-len(PAGE_END)]
-    return full.startswith(kept) and (len(kept) == len(full) or full[len(kept):].startswith(BAND_START)
-                                      or full[len(kept):] == PAGE_END)
+    return full.startswith(kept) and (len(kept) == len(full) or full[len(kept)] in b"\x1b\x0c")
 
 
 def split_stream(test, data, streams):
