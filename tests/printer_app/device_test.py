@@ -19,7 +19,6 @@ import harness
 from app_test import FORM_END, box_rows
 
 APP = TESSARO = None
-BAND_START = b"\x1bA\x08"  # ESC A 8: every band begins so
 PAGE_END = FORM_END  # a text job's print ends on to the next top of form
 STOP_BOUND = 12  # seconds: the server's own bound (10) and a second or two of the test's
 
