@@ -522,13 +522,16 @@ class Stopping(DeviceCase):
         uri, reader = self.fifo_printer("p", chunk=4096, pause=0.01)
         randomness = random.Random(os.getpid())
         streams = {}
+        jobs = []
         for round_ in range(3):
             for i in range(3):
                 # Each document differs from the others in its first row,
                 # so that each band tells whose it is.
                 name = "r%dj%d" % (round_, i)
                 document = self.fixture(name + ".txt", ("%s\r\n" % name).encode() + box_rows(120))
-                self.assertIsNotNone(self.server.print_job(uri, document, "text/plain"))
+                job = self.server.print_job(uri, document, "text/plain")
+                self.assertIsNotNone(job)
+                jobs.append(job)
                 streams[name] = stream_of(self.folder, document)
             time.sleep(randomness.uniform(0, 1.5))
             asked = time.monotonic()
@@ -536,8 +539,8 @@ class Stopping(DeviceCase):
             self.assertEqual(self.server.process.wait(timeout=STOP_BOUND), 0, self.server.log_text())
             self.assertLess(time.monotonic() - asked, STOP_BOUND)
             self.server.start()
-        total = sum(len(s) for s in streams.values())
-        harness.wait_until(lambda: len(reader.got) >= total, within=60)
+        for job in jobs:
+            self.assertIn(self.server.wait_job(uri, job, within=60)[0], ("completed", "aborted"))
         data = reader.take()
         seen = [name for name, *_ in split_stream(self, data, streams)]
         self.assertEqual(sorted(seen), sorted(streams), "not every job printed, once")
