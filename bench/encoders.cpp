@@ -130,7 +130,7 @@ std::string with_cairo_pdf(const image& im, int dpi)
 std::string with_tessaro_view(const printout& paper, picture_kind kind, int dpi)
 {
     const char* path = kind == picture_kind::png ? "encoders-view.png" : "encoders-view.pdf";
-    if (write_picture(paper, kind, dpi, default_page_inches, path).status != write_status::written)
+    if (write_picture(paper, kind, dpi, path).status != write_status::written)
         return "";
     std::ifstream made(path, std::ios::binary | std::ios::ate);
     return std::string(static_cast<std::size_t>(made.tellg()), '\0');

@@ -9,6 +9,8 @@
 #            (300 bands, about 194 KB)
 #   sideways: 24 full rows of 80 box characters at size 5 with double strike
 #            (200 bands, about 130 KB)
+# and each of them again for a 24-pin printer (--pins=24: the same bands,
+# nine times the bytes) and at --quality=high (ESC L: twice the bytes).
 #
 # Usage: bench/print.sh [PATH-TO-TESSARO]   (default: build/default/tessaro)
 # Needs hyperfine and strace (Debian: sudo apt-get install hyperfine strace).
@@ -99,5 +101,9 @@ writes_to() {
 }
 
 bench_print upright 6000 300 -3 -d
+bench_print upright-24-pins 6000 300 -3 -d --pins=24
+bench_print upright-high-quality 6000 300 -3 -d --quality=high
 # 24 rows: 80 turned lines in 20 groups of five bands, each struck twice.
 bench_print sideways 1920 200 -5 -d
+bench_print sideways-24-pins 1920 200 -5 -d --pins=24
+bench_print sideways-high-quality 1920 200 -5 -d --quality=high

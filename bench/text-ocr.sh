@@ -10,6 +10,8 @@
 # side, so its words are counted in the 74 columns it prints.
 #
 # Usage: bench/text-ocr.sh [-v] [BUILD-DIR] FILE...   (BUILD-DIR default build/default)
+#   TESSARO_OPTIONS="--quality=high" bench/text-ocr.sh ...: tessaro's prints
+#   with these options too (the a2ps rows do not change)
 #   -v: also the figures of every page, in the order: sizes 1, 2, 3, 5 and 4,
 #       then the four a2ps rows
 # Needs tesseract-ocr, imagemagick, a2ps and ghostscript
@@ -51,7 +53,8 @@ read_back() {
 }
 
 tessaro_case() {  # PAGE SIZE [PAGE-AS-PRINTED]
-  "$tessaro" "$1" "-$2" --text --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
+  # shellcheck disable=SC2086 # the options are words
+  "$tessaro" "$1" "-$2" --text ${TESSARO_OPTIONS-} --output="$work/s.prn" </dev/null >/dev/null 2>&1 || true
   read_back "${3-$1}" "$work/s.prn" "$([ "$2" -ge 4 ] && echo turn || echo no)"
 }
 

@@ -80,7 +80,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 if(TARGET tessaro-printer-app)
   # The PAM service is the administrator's to change: an upgrade keeps it.
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
+  # postinst: the admin group whose users log in to change the printers.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles
+      ${PROJECT_SOURCE_DIR}/packaging/postinst)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
   # The printer is found on the network through Avahi, and PAPPL lists
   # devices (`devices`) only with its daemon running.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, avahi-daemon")

@@ -3,6 +3,7 @@
 // taken as they settle. The model must end, keep within its bounds and hand
 // over every dot once, in order, as it does for the whole stream at once.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -47,13 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();  // every struck position once, by y, then x
         }
     }
+    // The forms follow one another from the paper's top edge, each at least
+    // a unit long, the last one ending at or past the paper's end.
+    const std::vector<int32_t>& edges = paper.form_edges;
+    if (edges.size() < 2 || edges[0] != 0 || edges.back() < paper.paper_end ||
+        edges[edges.size() - 2] >= std::max(paper.paper_end, 1))
+        std::abort();
+    for (size_t k = 1; k < edges.size(); k++)
+        if (edges[k] <= edges[k - 1])
+            std::abort();
     for (const stream_report& r : paper.reports)
         if (r.offset > size || r.excerpt.size() > 3 * excerpt_length)
             std::abort();
     // The same bytes at once give the same paper.
     printout whole = interpret_stream(data, size, limits);
     if (whole.dots.size() != dots.size() || whole.reports.size() != paper.reports.size() ||
-        whole.paper_end != paper.paper_end || whole.dots_past_margin != paper.dots_past_margin)
+        whole.paper_end != paper.paper_end || whole.dots_past_margin != paper.dots_past_margin ||
+        whole.form_edges != paper.form_edges)
         std::abort();
     for (size_t i = 0; i < dots.size(); i++)
         if (whole.dots[i].x != dots[i].x || whole.dots[i].y != dots[i].y || whole.dots[i].strikes != dots[i].strikes)

@@ -83,6 +83,8 @@ const char* const vocabulary[] = {
     "/tmp/box.txt",
     "/c12",
     "--carriage=8",
+    "--pins=24",
+    "--quality=high",
     "--carriage=13.6",
     "--carriage=9",
     "--preview-dpi=100",

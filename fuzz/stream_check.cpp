@@ -21,7 +21,7 @@ bool starts_with(const std::string& s, size_t offset, const std::string& piece)
 
 std::string check_stream(const std::string& stream, const stream_shape& shape)
 {
-    const std::string band_start = {27, 'A', 8};
+    const std::string& band_start = shape.band_start;
     const std::string page_end = {10, 27, '@'};
     size_t p = 0;
     if (shape.form_sixths > 0) {
@@ -40,23 +40,24 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
     bool ended = false;
     while (p < stream.size() && !ended) {
         if (starts_with(stream, p, band_start)) {
-            const std::string image = shape.squeezed ? std::string{27, '*', 4} : std::string{27, 'K'};
-            size_t header = 4 + image.size() + 2;
+            const std::string& image = shape.image;
+            size_t header = band_start.size() + 1 + image.size() + 2;
             if (p + header > stream.size())
                 return at("band header cut off", p);
-            unsigned char feed = static_cast<unsigned char>(stream[p + 3]);
+            unsigned char feed = static_cast<unsigned char>(stream[p + band_start.size()]);
             if (feed != 10 && feed != 13)
                 return at("band header without LF or CR", p);
-            if (!starts_with(stream, p + 4, image))
-                return at(shape.squeezed ? "band without ESC * 4" : "band without ESC K", p);
+            if (!starts_with(stream, p + band_start.size() + 1, image))
+                return at("band without its image command", p);
             int n = static_cast<unsigned char>(stream[p + header - 2]) +
                     256 * static_cast<unsigned char>(stream[p + header - 1]);
             if (n != shape.columns)
                 return at("band announces the wrong column count", p);
-            if (p + header + static_cast<size_t>(n) > stream.size())
+            size_t data = static_cast<size_t>(n) * static_cast<size_t>(shape.bytes_per_column);
+            if (p + header + data > stream.size())
                 return at("band shorter than it announces", p);
-            bands.push_back(stream.substr(p, header + static_cast<size_t>(n)));
-            p += header + static_cast<size_t>(n);
+            bands.push_back(stream.substr(p, header + data));
+            p += header + data;
         } else if (shape.form_sixths == 0 && starts_with(stream, p, page_end)) {
             ended = true;
             p += 3;
@@ -86,7 +87,7 @@ std::string check_stream(const std::string& stream, const stream_shape& shape)
         size_t i = 0;
         for (; i + 1 < bands.size(); i += 2) {
             std::string again = bands[i];
-            again[3] = 13;
+            again[shape.band_start.size()] = 13;
             if (bands[i + 1] != again)
                 return "band " + std::to_string(i + 1) + " is not the second strike of band " + std::to_string(i);
         }
@@ -104,6 +105,22 @@ stream_shape shape_of_run()
     stream_shape shape{};
     shape.columns = (extension.narrow_carriage ? columns_on_8_inches : columns_by_size)[size];
     shape.squeezed = extension.narrow_carriage && size >= 3;
+    shape.band_start = {27, 'A', 8};
+    shape.bytes_per_column = 1;
+    if (extension.pins == 24) {
+        // Three dot columns to each 1/60 inch; squeezed, 960 at 120 dpi.
+        shape.band_start = {27, '3', 20};
+        shape.image = {27, '*', static_cast<char>(shape.squeezed ? 33 : 39)};
+        shape.columns = shape.squeezed ? 960 : 3 * shape.columns;
+        shape.bytes_per_column = 3;
+    } else if (shape.squeezed) {
+        shape.image = {27, '*', 4};
+    } else if (extension.high_quality) {
+        shape.image = {27, 'L'};
+        shape.columns *= 2;
+    } else {
+        shape.image = {27, 'K'};
+    }
     shape.double_strike = global.double_strike == 1;
     shape.size_4_feeds = size == 4 && global.cut_columns == 0;
     shape.form_sixths = extension.form_sixths;

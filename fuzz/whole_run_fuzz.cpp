@@ -54,6 +54,8 @@ const char* const vocabulary[] = {
     "--pages=-2",
     "--pages=0",
     "--carriage=8",
+    "--pins=24",
+    "--quality=high",
     "--carriage=13.6",
     "--printer",
     "--printer=q",

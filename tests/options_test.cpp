@@ -304,3 +304,40 @@ TEST(parse_extension_options, carriage_and_preview_resolution)
         EXPECT_EQ(extension.preview_dpi, c.preview_dpi);
     }
 }
+
+TEST(parse_extension_options, print_head_and_quality)
+{
+    struct head_case {
+        std::vector<std::string> words;
+        int result;
+        int pins;  // 0: none named, the 9-pin head
+        bool high;
+        const char* bad;
+    } cases[] = {
+        {{"x"}, 0, 0, false, nullptr},
+        {{"x", "--pins=9"}, 0, 9, false, nullptr},
+        {{"x", "--pins=24"}, 0, 24, false, nullptr},
+        {{"x", "--pins=24", "--pins=9"}, 0, 9, false, nullptr},  // the last one counts
+        {{"x", "--quality=high"}, 0, 0, true, nullptr},
+        {{"x", "--quality=high", "--quality=draft"}, 0, 0, false, nullptr},
+        {{"x", "--pins=24", "--quality=high"}, 0, 24, true, nullptr},
+        {{"x", "--pins=8"}, 64, 0, false, "--pins=8"},
+        {{"x", "--pins=024"}, 64, 0, false, "--pins=024"},
+        {{"x", "--pins=24x"}, 64, 0, false, "--pins=24x"},
+        {{"x", "--pins="}, 64, 0, false, "--pins="},
+        {{"x", "--pins"}, 64, 0, false, "--pins"},
+        {{"x", "--quality=HIGH"}, 64, 0, false, "--quality=HIGH"},
+        {{"x", "--quality=letter"}, 64, 0, false, "--quality=letter"},
+        {{"x", "--quality"}, 64, 0, false, "--quality"},
+    };
+    for (head_case& c : cases) {
+        SCOPED_TRACE(typed(c.words));
+        ASSERT_EQ(parse_extensions(c.words), c.result);
+        if (c.result != 0) {
+            EXPECT_STREQ(extension.bad, c.bad);
+            continue;
+        }
+        EXPECT_EQ(extension.pins, c.pins);
+        EXPECT_EQ(extension.high_quality, c.high);
+    }
+}

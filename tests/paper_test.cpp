@@ -158,6 +158,7 @@ TEST(form_length, commands_tell_whole_inches_in_inches_and_the_rest_in_lines)
     EXPECT_EQ(form_units(66, nine_pin_head), 11 * inch);
     EXPECT_EQ(form_units(66, twenty_four_pin_head), 11 * 180);
     EXPECT_EQ(band_units(nine_pin_head), 24);
+    EXPECT_EQ(band_units(twenty_four_pin_head), 20);  // ESC 3 20: 8/72 inch
 }
 
 TEST(form_length, perforations_and_tops_of_form)

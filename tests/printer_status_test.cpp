@@ -57,3 +57,31 @@ TEST(printer_name_from_id, maker_and_model_from_the_device_id)
     EXPECT_TRUE(printer_name_from_id(long_id.data(), long_id.size(), small, sizeof small));
     EXPECT_STREQ(small, "xxxxxxx");
 }
+
+TEST(escp_pins_from_id, the_head_from_the_command_set_and_the_model)
+{
+    struct {
+        const char* id;
+        int pins;
+    } cases[] = {
+        {"MFG:EPSON;CMD:ESCPL2,BDC;MDL:LX-300+;CLS:PRINTER;", 9},
+        {"MFG:EPSON;CMD:ESCP9,ESC/P;MDL:FX-890;", 9},
+        {"MANUFACTURER:OKI;COMMAND SET:ESC/P;MODEL:ML-3320;", 9},
+        {"MFG:EPSON;CMD:ESC/P2,BDC;MDL:Generic;", 24},
+        {"MFG:Star;CMD:ESC/P 2;MDL:LC-24;", 24},
+        {"mfg:epson;cmd: escp2 ,PJL;mdl:x;", 24},
+        {"MFG:EPSON;CMD:ESCPL2,BDC,D4;MDL:LQ-590;", 24},  // an LQ printer
+        {"MFG:EPSON;CMD:ESCPL2;MDL:EPSON LQ-2190;", 24},
+        {"MFG:EPSON;CMD:ESCPL2;MDL:DLQ-3500;", 24},
+        {"MFG:EPSON;CMD:ESCPL2;MDL:LQuest;", 9},            // not of the line
+        {"MFG:EPSON;CMD:ESCPAGE,PJL,PCL;MDL:AL-M300;", 0},  // a laser
+        {"MFG:EPSON;CMD:ESCPR1,PJL;MDL:ET-2750;", 0},       // an inkjet's raster
+        {"MFG:HP;CMD:PCL,PJL;MDL:LaserJet;DES:ESC/P2 emulation off;", 0},
+        {"MFG:EPSON;MDL:LQ-590;", 0},  // no command set
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(escp_pins_from_id(c.id, std::strlen(c.id)), c.pins);
+    }
+}

@@ -1,6 +1,8 @@
 // UTF-8 input as code page 437 bytes: the mapping of box drawing, blocks
 // and shades, the decoder's handling of bad bytes, and the reading limit.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -219,4 +221,44 @@ TEST(utf8_hint, valid_utf8_with_box_drawing)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(is_utf8_box_drawing(c.bytes.data(), static_cast<int>(c.bytes.size()), c.complete), c.hint);
     }
+}
+
+// Whether the C library's character set converters are loaded in this
+// process: they are shared objects of their own (gconv modules).
+bool converters_loaded()
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return false;
+    char line[512];
+    bool loaded = false;
+    while (std::fgets(line, sizeof line, maps) != nullptr)
+        loaded = loaded || std::strstr(line, "/gconv/") != nullptr;
+    std::fclose(maps);
+    return loaded;
+}
+
+// The hint looks at every input of a run that is not read as UTF-8, and
+// only asks whether the bytes are UTF-8: it loads no converter (opening one
+// reads the converters' cache and maps two shared objects, a good part of
+// a short print's start). Mapping a character that
+// the tables lack does load one, which shows that the check can see it.
+// Each case runs in a process of its own, started afresh, so that no other
+// test has loaded a converter before it.
+TEST(utf8_hint, loads_no_character_set_converter)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto hint_then_exit = [] {
+        // Code page 437 box drawing, and UTF-8 letters outside the tables.
+        const std::string cp437 = "\xDA\xC4\xC2\xBF \xC3\xB3 \xC2\xA9\r\n";
+        const std::string utf8 = "caf\xC3\xA9 \xE2\x94\x80";
+        is_utf8_box_drawing(cp437.data(), static_cast<int>(cp437.size()), true);
+        is_utf8_box_drawing(utf8.data(), static_cast<int>(utf8.size()), true);
+        std::exit(converters_loaded() ? 1 : 0);
+    };
+    EXPECT_EXIT(hint_then_exit(), ::testing::ExitedWithCode(0), "");
+    auto map_then_exit = [] {
+        std::exit(cp437_of(0xE9) == 0x82 && converters_loaded() ? 0 : 1);  // é
+    };
+    EXPECT_EXIT(map_then_exit(), ::testing::ExitedWithCode(0), "");
 }

@@ -191,6 +191,17 @@ def describe(code, point):
     return 'U+%04X %s' % (point, 'backslash' if point == 0x5C else chr(point))
 
 
+def entry_lines(rows, hexw):
+    """A picture's entry of the table: each row's value and its picture."""
+    lines = []
+    for y, row in enumerate(rows):
+        value = int(row.replace('#', '1').replace('.', '0'), 2)
+        opener = '{' if y == 0 else ' '
+        closer = '},' if y == len(rows) - 1 else ','
+        lines.append('    %s0x%0*X%s /* %s */' % (opener, hexw, value, closer, row))
+    return lines
+
+
 def emit(points, tables):
     out = []
     w = out.append
@@ -225,11 +236,7 @@ def emit(points, tables):
             if code in NO_TEXT:
                 w('    {},')
                 continue
-            for y, row in enumerate(rows):
-                value = int(row.replace('#', '1').replace('.', '0'), 2)
-                opener = '{' if y == 0 else ' '
-                closer = '},' if y == height - 1 else ','
-                w('    %s0x%0*X%s /* %s */' % (opener, hexw, value, closer, row))
+            out.extend(entry_lines(rows, hexw))
         w('};')
     return '\n'.join(out) + '\n'
 

@@ -93,7 +93,9 @@ int sixth_units(const pin_geometry& head)
 
 int band_units(const pin_geometry& head)
 {
-    return head.pins * head.feed_unit / head.pins_per_inch;
+    // A band is 8/72 inch on either head: the 24-pin head prints it with
+    // its top 20 pins.
+    return head.band_rows * head.feed_unit / head.pins_per_inch;
 }
 
 long form_units(int sixths, const pin_geometry& head)

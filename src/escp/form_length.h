@@ -30,7 +30,7 @@ int form_commands(int sixths, unsigned char out[6]);
 // Feed units (ESC J n: n/feed_unit inch) of the head.
 long form_units(int sixths, const pin_geometry& head);
 int sixth_units(const pin_geometry& head);  // ESC 2's line spacing
-int band_units(const pin_geometry& head);   // one band of the head's pins
+int band_units(const pin_geometry& head);   // one band, 8/72 inch
 
 // The form of a paper name as paperconf gives it (/etc/papersize, or
 // PAPERSIZE): the US sizes are on 11-inch fanfold, the ISO ones (a4 and

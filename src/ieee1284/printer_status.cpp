@@ -2,6 +2,7 @@
 #include "ieee1284/printer_status.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 const char* printer_problem(int status)
@@ -94,4 +95,68 @@ bool printer_name_from_id(const char* id, std::size_t length, char* name, std::s
         append(name, size, value, value_length);
     }
     return name[0] != 0;
+}
+
+namespace {
+
+// True when the model name, the maker's name left out, is of the LQ or DLQ
+// line: "LQ-590", "EPSON LQ-2190", "DLQ-3500".
+bool lq_model(const char* value, std::size_t length)
+{
+    auto skip_blanks = [&] {
+        while (length > 0 && *value == ' ') {
+            value++;
+            length--;
+        }
+    };
+    skip_blanks();
+    if (length >= 5 && strncasecmp(value, "EPSON", 5) == 0) {
+        value += 5;
+        length -= 5;
+        skip_blanks();
+    }
+    for (const char* line : {"LQ", "DLQ"}) {
+        std::size_t n = std::strlen(line);
+        if (length > n && strncasecmp(value, line, n) == 0 &&
+            (value[n] == '-' || value[n] == ' ' || (value[n] >= '0' && value[n] <= '9')))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int escp_pins_from_id(const char* id, std::size_t length)
+{
+    const char* value = nullptr;
+    std::size_t value_length = 0;
+    if (!field(id, length, "CMD", "COMMAND SET", &value, &value_length))
+        return 0;
+    bool escp = false;
+    bool escp2 = false;
+    // The command set is a list separated by commas; a name is compared
+    // without its blanks and slashes, in any case: "ESC/P 2" is ESCP2.
+    std::size_t at = 0;
+    while (at <= value_length) {
+        char name[16] = {};
+        std::size_t used = 0;
+        for (; at < value_length && value[at] != ','; at++) {
+            char c = value[at];
+            if (c != ' ' && c != '/' && used + 1 < sizeof name)
+                name[used++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        at++;
+        // ESC/Page (ESCPAGE, Epson's lasers) and ESC/P-R (ESCPR, its
+        // inkjets' raster) are other languages.
+        if (std::strncmp(name, "ESCP", 4) == 0 && std::strncmp(name, "ESCPAGE", 7) != 0 &&
+            std::strncmp(name, "ESCPR", 5) != 0)
+            escp = true;
+        if (std::strcmp(name, "ESCP2") == 0)
+            escp2 = true;
+    }
+    if (!escp)
+        return 0;
+    if (escp2 || (field(id, length, "MDL", "MODEL", &value, &value_length) && lq_model(value, value_length)))
+        return 24;
+    return 9;
 }

@@ -21,3 +21,11 @@ const char* printer_problem(int status);
 // printable ASCII as '?'. False, with `name` empty, when the ID names
 // neither.
 bool printer_name_from_id(const char* id, std::size_t length, char* name, std::size_t size);
+
+// The print head of the ESC/P printer that a device ID names: 24 when its
+// command set (CMD or COMMAND SET) lists ESC/P2 (as ESCP2, ESC/P2 or
+// ESC/P 2) or its model (MDL or MODEL) is of Epson's LQ or DLQ lines, which
+// are 24-pin printers; 9 when the command set lists another ESC/P (ESC/P,
+// ESCP9, ESCPL2 ...); 0 when it lists none (ESC/Page and ESC/P-R are other
+// languages).
+int escp_pins_from_id(const char* id, std::size_t length);

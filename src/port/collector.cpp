@@ -16,6 +16,7 @@
 #include "port/collector.h"
 
 #include "band_out/band_out.h"
+#include "base/options.h"
 #include "port/destination.h"
 #include "port/keys.h"
 #include "port/preview_pipe.h"
@@ -39,13 +40,21 @@ int take(const unsigned char* bytes, std::size_t n)
     return error;
 }
 
+// The largest band the print's head and quality make.
+std::size_t band_bound()
+{
+    if (extension.pins == 24)
+        return largest_24_pin_band;
+    return extension.high_quality ? largest_high_quality_band : largest_band;
+}
+
 // A pipe that cannot take the next band beside what is gathered gets it
 // now: its reader is behind (a printer at the end of the pipe), and a write
 // of the whole buffer would hold Escape and the progress line until that
 // reader had taken it all.
 bool band_leaves_now(std::size_t gathered)
 {
-    return destination_takes_bands() || gathered + largest_band > destination_room();
+    return destination_takes_bands() || gathered + band_bound() > destination_room();
 }
 
 // The printer takes no more, or the run is ending: stop after this band.

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t cell_width = 72;        // one 1/10-inch character cell
 constexpr int32_t power_on_spacing = 36;  // 1/6 inch
-constexpr int32_t power_on_form = 11 * units_down_per_inch;
 constexpr int32_t default_tab_step = 8 * cell_width;
 // Lines held: every line from an inch above the lowest head line to the
 // head's ninth pin below it, in a ring.
@@ -25,6 +24,8 @@ static_assert(held_lines > reverse_feed_limit + head_depth);
 constexpr int max_tabs = 32;
 constexpr int max_vertical_tabs = 16;
 constexpr std::size_t header_capacity = 8;
+constexpr int most_form_lines = 127;  // ESC C n and ESC N n
+constexpr int most_form_inches = 22;  // ESC C NUL n
 
 enum class kind : uint8_t {
     unknown,
@@ -157,8 +158,11 @@ struct printer_model {
     int32_t y = top_of_form_depth;
     int32_t line_spacing = power_on_spacing;
     int32_t page_top = top_of_form_depth;
-    int32_t form = power_on_form;
-    int32_t skip_bottom = 0;  // units above the next top of form that a line feed skips
+    int32_t form = 0;                    // units down, the limits' form length at the start
+    std::vector<int32_t> form_edges{0};  // the top edge of every form begun, rising
+    bool form_untouched = false;         // the last form was begun by a command and holds nothing yet
+    int32_t form_before = 0;             // the length of the form that the untouched one cut short
+    int32_t skip_bottom = 0;             // units above the next top of form that a line feed skips
     int32_t left = 0;
     int32_t right = wide_carriage;
     int32_t tabs[max_tabs] = {};
@@ -315,6 +319,7 @@ void strike(printer_model& m, int32_t x, uint32_t pins)
 {
     m.lowest = std::max(m.lowest, m.y + pin_pitch * (15 - __builtin_ctz(pins)));
     m.ended_by_form_feed = false;
+    m.form_untouched = false;
     if (!m.limits.keep_dots)
         return;
     while (pins != 0) {
@@ -330,11 +335,46 @@ void strike(printer_model& m, int32_t x, uint32_t pins)
     }
 }
 
-// Keeps page_top the top of form of the page that holds the head.
+// ---- Forms ----------------------------------------------------------------
+//
+// A form's top edge (its perforation) lies top_of_form_depth above its top
+// of form, as the paper was loaded. The forms follow one another down the
+// paper: each ends where the next begins, so every line of paper lies on
+// exactly one form.
+
+// The head's line becomes the top of form of a new form, which begins
+// where its top edge lies.
+void begin_form(printer_model& m, int32_t top)
+{
+    m.page_top = top;
+    m.form_edges.push_back(top - top_of_form_depth);
+    m.form_untouched = false;  // the form before was fed through
+}
+
+// ESC C, ESC C NUL and ESC @: a form of `length` whose top of form is the
+// head's line. At the top of form that already holds the head only the
+// length changes (a print sets its form where it starts). Elsewhere the
+// form in progress is cut short where the new one's top edge lies, since
+// the printer counts its forms from there on; a new form that nothing is
+// printed on or fed through, such as the one that a closing ESC @ begins,
+// is dropped at the end.
+void set_top_of_form(printer_model& m, int32_t length)
+{
+    if (m.y != m.page_top) {
+        m.form_before = m.form;
+        begin_form(m, m.y);
+        m.form_untouched = true;
+    }
+    m.form = length;
+    m.skip_bottom = 0;  // a new form length cancels the skip over the perforation
+}
+
+// Keeps page_top the top of form of the form that holds the head, each
+// form passed on the way begun in turn.
 void follow_pages(printer_model& m)
 {
-    if (m.y >= m.page_top + m.form)
-        m.page_top += (m.y - m.page_top) / m.form * m.form;
+    while (m.y >= m.page_top + m.form)
+        begin_form(m, m.page_top + m.form);
     m.deepest = std::max(m.deepest, m.y);
     // The head's ninth pin must still be on the paper.
     if (m.y + head_depth > m.limits.paper_length && !m.out.stopped)
@@ -350,8 +390,7 @@ void feed_paper(printer_model& m, int32_t units)
     // Skip over the perforation: a feed into the bottom margin goes on to
     // the next top of form.
     if (m.skip_bottom > 0 && m.y - m.page_top >= m.form - m.skip_bottom) {
-        m.page_top += m.form;
-        m.y = m.page_top;
+        m.y = m.page_top + m.form;
         follow_pages(m);
     }
 }
@@ -364,8 +403,7 @@ void line_feed(printer_model& m)
 
 void form_feed(printer_model& m)
 {
-    m.page_top += m.form;
-    m.y = m.page_top;
+    m.y = m.page_top + m.form;
     m.x = m.left;
     follow_pages(m);
     m.ended_by_form_feed = true;
@@ -411,9 +449,8 @@ void reset(printer_model& m)
 {
     m.x = 0;
     m.line_spacing = power_on_spacing;
-    m.page_top = m.y;
-    m.form = power_on_form;
-    m.skip_bottom = 0;
+    // The form length of the printer's switches, from the head's line.
+    set_top_of_form(m, m.limits.form_length);
     m.left = 0;
     m.right = m.limits.carriage;
     m.tab_count = -1;
@@ -558,6 +595,19 @@ void list_byte(printer_model& m, unsigned char byte)
     }
 }
 
+// ESC C n (lines of the current spacing) and ESC C NUL n (inches): a
+// length out of the printer's range leaves the form as it is.
+void form_length_command(printer_model& m, int n, bool inches)
+{
+    if (inches ? n < 1 || n > most_form_inches : n < 1 || n > most_form_lines || m.line_spacing == 0) {
+        report_command(m, inches ? "ESC C NUL asks for a form length outside 1 to 22 inches; the printer ignores it"
+                                 : "ESC C asks for a form length outside 1 to 127 lines, or the line spacing is 0; "
+                                   "the printer ignores it");
+        return;
+    }
+    set_top_of_form(m, inches ? n * units_down_per_inch : n * m.line_spacing);
+}
+
 void run_command(printer_model& m)
 {
     const unsigned char* p = m.header + 2;  // the parameters
@@ -644,18 +694,12 @@ void run_command(printer_model& m)
             m.now = phase::command;
             break;
         }
-        if (m.header_length == 4) {
-            if (p[1] > 0) {
-                m.form = p[1] * units_down_per_inch;
-                m.page_top = m.y;
-            }
-        } else if (m.line_spacing > 0) {
-            m.form = p[0] * m.line_spacing;
-            m.page_top = m.y;
-        }
+        form_length_command(m, m.header_length == 4 ? p[1] : p[0], m.header_length == 4);
         break;
     case kind::skip_perforation:
-        if (p[0] > 0 && p[0] * m.line_spacing < m.form)
+        // Out of its range the printer ignores it; encoders send ESC N 0
+        // for no skip at all.
+        if (p[0] > 0 && p[0] <= most_form_lines && p[0] * m.line_spacing < m.form)
             m.skip_bottom = p[0] * m.line_spacing;
         break;
     case kind::cancel_skip:
@@ -850,6 +894,31 @@ void report_cut_off(printer_model& m)
     report_command(m, what);
 }
 
+// The top edges of the forms that the paper holds, and the bottom edge of
+// the last: every form begun up to the paper's end (a form that a closing
+// form feed brings up begins where the paper is torn off, and holds none
+// of it), but one that a command began at the end with nothing on it (a
+// closing ESC @ begins such a form at the head's line); past the last one
+// begun, forms of its length until the paper ends.
+std::vector<int32_t> form_edges_to_the_end(printer_model& m)
+{
+    std::vector<int32_t> edges = std::move(m.form_edges);
+    int32_t length = m.form;
+    if (m.form_untouched) {
+        edges.pop_back();
+        length = m.form_before;
+    }
+    for (std::size_t k = 1; k < edges.size(); k++)
+        if (edges[k] >= m.out.paper_end) {
+            edges.resize(k + 1);
+            return edges;
+        }
+    do
+        edges.push_back(edges.back() + length);
+    while (edges.back() < m.out.paper_end);
+    return edges;
+}
+
 // Forgets the counts of the line last handed over.
 void clear_handed(printer_model& m)
 {
@@ -870,6 +939,8 @@ model_handle start_model(const model_limits& limits)
     m->limits.carriage = std::clamp<int32_t>(limits.carriage, 1, INT16_MAX);  // dot x is 16 bits
     m->right = m->limits.carriage;
     m->out.carriage = m->limits.carriage;
+    m->limits.form_length = std::clamp<int32_t>(limits.form_length, 1, paper_length_limit);
+    m->form = m->limits.form_length;
     return m;
 }
 
@@ -973,6 +1044,7 @@ printout finish_model(printer_model& m)
     else
         m.out.paper_end = std::max(lowest_dot, m.y) + top_of_form_depth;
     m.out.paper_end = std::min(m.out.paper_end, m.limits.paper_length + top_of_form_depth);
+    m.out.form_edges = form_edges_to_the_end(m);
     m.out.bytes_taken = m.offset;
     printout result = std::move(m.out);
     m.out = printout{};

@@ -15,12 +15,17 @@
 //
 // Sequences understood (everything else is reported):
 //   CR LF FF VT HT BS, NUL BEL SO SI DC1 DC2 DC3 DC4 CAN DEL (no effect on dots)
-//   ESC @            reset to the power-on settings; the current line becomes top of form
+//   ESC @            reset to the power-on settings: the form length of the
+//                    switches (model_limits), no skip over the perforation,
+//                    and the current line becomes top of form
 //   ESC 0 / 1 / 2    line spacing 1/8, 7/72, 1/6 inch
 //   ESC 3 n, ESC A n line spacing n/216, n/72 inch
 //   ESC J n, ESC j n feed n/216 inch forward, backward, once
-//   ESC C n, ESC C 0 n  form length in lines or inches; the current line becomes top of form
-//   ESC N n, ESC O   skip over the perforation n lines, cancel it
+//   ESC C n, ESC C 0 n  form length in 1-127 lines of the current spacing or in
+//                    1-22 inches (else ignored and reported); the current line
+//                    becomes top of form, and the skip over the perforation ends
+//   ESC N n, ESC O   skip over the perforation n lines (1-127, less than the
+//                    form), cancel it
 //   ESC l n, ESC Q n left, right margin in 1/10-inch columns
 //   ESC $ n1 n2      absolute head position (n1 + 256 n2)/60 inch from the left margin
 //   ESC \ n1 n2      relative head position, signed, in 1/120 inch
@@ -43,6 +48,20 @@
 // would strike right of the right margin is left out, as the printer leaves
 // it out, and counted (dots_past_margin), not reported.
 //
+// Forms: the paper is cut into forms at their perforations, each form's top
+// edge a power-on line (1/6 inch) above its top of form, where the paper
+// was loaded. FF, VT past the last stop, a skip over the perforation and
+// any feed past a form's end go on to the next form of the same length. A
+// top of form set by ESC C or ESC @ where the head is at the top of form
+// already changes only the length; set anywhere else, it begins a new form
+// there, as the printer counts its forms from there on, and the form
+// before ends at the new one's top edge, shorter than its length: so the
+// forms always follow one another and every line lies on one form. A form
+// so begun that nothing is struck on and that the paper is not fed
+// through, as after a closing ESC @, is none of the paper. The printout
+// lists the forms' edges (form_edges), the last form repeated down to the
+// paper's end.
+//
 // Printable characters (32-126, 128-255) draw nothing: the head moves one
 // 1/10-inch cell, past the right margin it starts a new line first, and the
 // character is counted.
@@ -55,15 +74,18 @@
 // holds only the lines of the last inch and a head's depth.
 //
 // Bounds, so that no stream can crash the model, make it loop or grow it:
-// the work per byte is bounded (9 strikes at the most); past 250 inches of
-// paper (the head's lowest pin included) or past 64 MiB of stream, more
-// than the densest images of a 9-pin printer need for that paper (240 dpi
-// on every 1/216 inch of the 13.6-inch line: about 44 MB), the model
-// reports and stops, and takes no more bytes. Reports keep 16 bytes of the
-// stream each, 100 reports at most (the rest are counted). Strike counts stop
-// at 255 (past 8 strikes a dot shows no paper anyway). The lines held are
-// 256 of the carriage's width, a byte a position: at most 2.5 MB for the
-// 13.6-inch carriage, of which only the part in use is touched.
+// the work per byte is bounded (9 strikes at the most, and a form begun
+// for each form that a feed passes); past 250 inches of paper (the head's
+// lowest pin included) or past 64 MiB of stream, more than the densest
+// images of a 9-pin printer need for that paper (240 dpi on every 1/216
+// inch of the 13.6-inch line: about 44 MB), the model reports and stops,
+// and takes no more bytes. Reports keep 16 bytes of the stream each, 100
+// reports at most (the rest are counted). Strike counts stop at 255 (past
+// 8 strikes a dot shows no paper anyway). The lines held are 256 of the
+// carriage's width, a byte a position: at most 2.5 MB for the 13.6-inch
+// carriage, of which only the part in use is touched. The forms' edges are
+// 4 bytes a form, forms at least 1/216 inch long: less than half a
+// megabyte for the 250 inches and the longest feed past them.
 #pragma once
 
 #include <cstddef>
@@ -107,13 +129,19 @@ struct printout {
     std::uint64_t dots_past_margin = 0;  // pins left out right of the right margin
     int32_t carriage = wide_carriage;    // units across: the paper is this wide, and a margin
     int32_t paper_end = 0;               // units down: where the paper is torn off
-    std::uint64_t bytes_taken = 0;       // of the stream, up to where the model stopped
-    bool stopped = false;                // a bound was reached; the rest was not taken
+    // Units down: the top edge of every form on the paper, rising from 0,
+    // then the bottom edge of the last form (at or past paper_end); form k
+    // runs from form_edges[k] to form_edges[k + 1]. Empty for a printout
+    // that no model made.
+    std::vector<int32_t> form_edges;
+    std::uint64_t bytes_taken = 0;  // of the stream, up to where the model stopped
+    bool stopped = false;           // a bound was reached; the rest was not taken
 };
 
 struct model_limits {
     int32_t carriage = wide_carriage;  // units across
     int32_t paper_length = paper_length_limit;
+    int32_t form_length = 11 * units_down_per_inch;  // set by the printer's switches; ESC @ restores it
     std::uint64_t stream_length = stream_length_limit;
     bool keep_dots = true;  // false: only measure the paper and gather the reports
 };

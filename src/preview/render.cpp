@@ -306,50 +306,65 @@ void draw_ink(const printout& paper, int dpi, int64_t first_row, int rows, unsig
     }
 }
 
-int pages_for(const printout& paper, double page_inches)
+std::vector<page_span> layout_pages(const printout& paper, int dpi)
 {
-    double inches = static_cast<double>(paper.paper_end) / units_down_per_inch;
-    // A paper torn off at a perforation fills its last page exactly.
-    int pages = static_cast<int>(std::ceil(inches / page_inches - 1e-9));
-    return std::max(pages, 1);
+    // A form's edge falls on the row that holds it, rounded as the rows
+    // fall: a row a pixel high at most, so no form gains or loses one.
+    auto row_of = [dpi](int32_t edge) {
+        return (static_cast<int64_t>(edge) * dpi + units_down_per_inch / 2) / units_down_per_inch;
+    };
+    std::vector<page_span> pages;
+    const std::vector<int32_t>& edges = paper.form_edges;
+    for (std::size_t k = 0; k + 1 < edges.size(); k++) {
+        int64_t first = row_of(edges[k]);
+        int64_t rows = row_of(edges[k + 1]) - first;
+        if (rows > 0)  // a form less than half a pixel long has no row of its own
+            pages.push_back({first, rows, (edges[k + 1] - edges[k]) * 72.0 / units_down_per_inch});
+    }
+    if (pages.empty()) {
+        int64_t rows = std::max<int64_t>(1, pixels_down(paper.paper_end, dpi));
+        pages.push_back({0, rows, rows * 72.0 / dpi});
+    }
+    return pages;
+}
+
+int pages_for(const printout& paper, int dpi)
+{
+    return static_cast<int>(layout_pages(paper, dpi).size());
 }
 
 namespace {
 
-int64_t page_first_row(int page, double page_inches, int dpi)
-{
-    return static_cast<int64_t>(std::llround(page * page_inches * dpi));
-}
-
 // The pixel rows of the whole picture: one PNG, or the PDF's pages.
-int64_t picture_rows(const printout& paper, picture_kind kind, int dpi, double page_inches)
+int64_t picture_rows(const printout& paper, picture_kind kind, int dpi)
 {
-    if (kind == picture_kind::pdf)
-        return page_first_row(pages_for(paper, page_inches), page_inches, dpi);
+    if (kind == picture_kind::pdf) {
+        std::vector<page_span> pages = layout_pages(paper, dpi);
+        return pages.back().first_row + pages.back().rows;
+    }
     return std::max<int64_t>(1, pixels_down(paper.paper_end, dpi));
 }
 
 }  // namespace
 
-int64_t picture_pixels(const printout& measured, picture_kind kind, int dpi, double page_inches)
+int64_t picture_pixels(const printout& measured, picture_kind kind, int dpi)
 {
-    return static_cast<int64_t>(pixels_across(measure_paper(measured), dpi)) *
-           picture_rows(measured, kind, dpi, page_inches);
+    return static_cast<int64_t>(pixels_across(measure_paper(measured), dpi)) * picture_rows(measured, kind, dpi);
 }
 
 int png_default_dpi(const printout& measured)
 {
-    if (picture_pixels(measured, picture_kind::png, default_dpi, default_page_inches) <= viewer_pixel_limit)
+    if (picture_pixels(measured, picture_kind::png, default_dpi) <= viewer_pixel_limit)
         return default_dpi;
     for (int dpi : lower_dpis)
-        if (picture_pixels(measured, picture_kind::png, dpi, default_page_inches) <= viewer_pixel_limit)
+        if (picture_pixels(measured, picture_kind::png, dpi) <= viewer_pixel_limit)
             return dpi;
     return lower_dpis[std::size(lower_dpis) - 1];
 }
 
-write_result check_picture_size(const printout& measured, picture_kind kind, int dpi, double page_inches)
+write_result check_picture_size(const printout& measured, picture_kind kind, int dpi)
 {
-    auto pixels = [&](int d) { return picture_pixels(measured, kind, d, page_inches); };
+    auto pixels = [&](int d) { return picture_pixels(measured, kind, d); };
     if (pixels(dpi) <= picture_pixel_limit)
         return {write_status::written, ""};
     int fits = dpi;
@@ -357,7 +372,7 @@ write_result check_picture_size(const printout& measured, picture_kind kind, int
         fits--;
     std::string what = kind == picture_kind::pdf ? "the PDF's pages would hold " : "the picture would be ";
     std::string size = std::to_string(pixels_across(measure_paper(measured), dpi)) + " x " +
-                       std::to_string(picture_rows(measured, kind, dpi, page_inches)) + " pixels";
+                       std::to_string(picture_rows(measured, kind, dpi)) + " pixels";
     return {write_status::too_large, what + size + ", more than the " + std::to_string(picture_pixel_limit) +
                                          " this program makes; --dpi=" + std::to_string(fits) + " or lower fits"};
 }
@@ -367,7 +382,6 @@ write_result check_picture_size(const printout& measured, picture_kind kind, int
 struct picture {
     picture_kind kind;
     int dpi;
-    double page_inches;
     file_sink sink;
     int width;     // pixels across
     int64_t rows;  // pixel rows in all
@@ -383,15 +397,19 @@ struct picture {
     int64_t next_row = 0;     // the first row not yet written
     std::vector<unsigned char> blank_row;
 
-    // PDF: the offsets of its objects and the page being written.
+    // The forms: the PDF's pages, and the perforations that a PNG shows
+    // (at the first row of every form but the first).
+    std::vector<page_span> pages;
+    std::size_t page = 0;  // the page being written, or the next perforation
+    std::vector<unsigned char> perforated_row;
+
+    // PDF: the offsets of its objects.
     std::vector<uint64_t> offsets;
-    int pages = 0;
-    int page = 0;
     double page_width_points = 0;
     bool failed = false;  // zlib failed
 
-    picture(picture_kind k, int resolution, double inches, int32_t carriage, std::FILE* f)
-        : kind(k), dpi(resolution), page_inches(inches), sink{f}, width(0), rows(0), drawing(resolution, carriage)
+    picture(picture_kind k, int resolution, int32_t carriage, std::FILE* f)
+        : kind(k), dpi(resolution), sink{f}, width(0), rows(0), drawing(resolution, carriage)
     {
     }
 };
@@ -457,11 +475,6 @@ std::string points(double value)
     return text;
 }
 
-int64_t page_rows(const picture& p, int page)
-{
-    return page_first_row(page + 1, p.page_inches, p.dpi) - page_first_row(page, p.page_inches, p.dpi);
-}
-
 void pdf_begin(picture& p)
 {
     put(p, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -471,10 +484,10 @@ void pdf_begin(picture& p)
 
 void pdf_begin_page(picture& p)
 {
-    std::size_t first = 3 + 4 * static_cast<std::size_t>(p.page);
+    std::size_t first = 3 + 4 * p.page;
     begin_object(p, first + 2);
     put(p, "<< /Type /XObject /Subtype /Image /Width " + std::to_string(p.width) + " /Height " +
-               std::to_string(page_rows(p, p.page)) + " /ColorSpace /DeviceGray /BitsPerComponent 8" +
+               std::to_string(p.pages[p.page].rows) + " /ColorSpace /DeviceGray /BitsPerComponent 8" +
                " /Filter /FlateDecode /Length " + std::to_string(first + 3) + " 0 R >>\nstream\n");
     begin_zlib_stream(*p.zip);
 }
@@ -482,14 +495,15 @@ void pdf_begin_page(picture& p)
 void pdf_end_page(picture& p)
 {
     p.failed = !end_zlib_stream(*p.zip) || p.failed;
-    std::size_t first = 3 + 4 * static_cast<std::size_t>(p.page);
+    std::size_t first = 3 + 4 * p.page;
     put(p, "\nendstream\nendobj\n");
     begin_object(p, first + 3);
     put(p, std::to_string(zlib_stream_bytes(*p.zip)) + "\nendobj\n");
-    // The image from the page's top edge down, one pixel 72/dpi points.
+    // The image from the page's top edge down, one pixel 72/dpi points;
+    // the page is as long as its form.
     double image_width = p.width * 72.0 / p.dpi;
-    double image_height = static_cast<double>(page_rows(p, p.page)) * 72.0 / p.dpi;
-    double page_height = p.page_inches * 72.0;
+    double image_height = static_cast<double>(p.pages[p.page].rows) * 72.0 / p.dpi;
+    double page_height = p.pages[p.page].points_high;
     std::string draw = "q " + points(image_width) + " 0 0 " + points(image_height) + " 0 " +
                        points(page_height - image_height) + " cm /I Do Q\n";
     begin_object(p, first + 1);
@@ -505,9 +519,9 @@ void pdf_end(picture& p)
 {
     begin_object(p, 2);
     std::string kids;
-    for (int k = 0; k < p.pages; k++)
+    for (std::size_t k = 0; k < p.pages.size(); k++)
         kids += std::to_string(3 + 4 * k) + " 0 R ";
-    put(p, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(p.pages) + " >>\nendobj\n");
+    put(p, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(p.pages.size()) + " >>\nendobj\n");
     uint64_t xref = p.sink.written;
     put(p, "xref\n0 " + std::to_string(p.offsets.size()) + "\n0000000000 65535 f \n");
     for (std::size_t i = 1; i < p.offsets.size(); i++) {
@@ -521,21 +535,44 @@ void pdf_end(picture& p)
 
 // ---- Rows out --------------------------------------------------------------
 
+// The perforation between two forms on a PNG: a faint dashed line across
+// the paper on the first rows of the form below it, on bare paper only, so
+// that it never hides or darkens a dot. Dashes 1/12 inch long, 1/24 inch
+// apart, as the cuts of a perforation stand; 1/240 inch high, a pixel at
+// the default resolution and at least one at any, so that it shows at
+// every resolution without weighing as a ruled line.
+const unsigned char* perforate(picture& p, const unsigned char* row)
+{
+    while (p.page + 1 < p.pages.size() && p.next_row >= p.pages[p.page + 1].first_row + std::max(1, p.dpi / 240))
+        p.page++;
+    if (p.page + 1 >= p.pages.size() || p.next_row < p.pages[p.page + 1].first_row)
+        return row;
+    const int period = std::max(3, p.dpi / 8);
+    const int dash = period * 2 / 3;
+    p.perforated_row.assign(row, row + p.width);
+    for (int c = 0; c < p.width; c++)
+        if (c % period < dash && p.perforated_row[c] == 255)
+            p.perforated_row[c] = perforation_shade;
+    return p.perforated_row.data();
+}
+
 // Writes one finished row of brightness (a blank one for null).
 void write_row(picture& p, const unsigned char* row)
 {
     if (row == nullptr)
         row = p.blank_row.data();
     if (p.kind == picture_kind::png) {
+        row = perforate(p, row);
         const unsigned char no_filter = 0;
         add_to_zlib_stream(*p.zip, &no_filter, 1);
         add_to_zlib_stream(*p.zip, row, static_cast<std::size_t>(p.width));
         return;
     }
-    if (p.next_row == page_first_row(p.page, p.page_inches, p.dpi))
+    const page_span& page = p.pages[p.page];
+    if (p.next_row == page.first_row)
         pdf_begin_page(p);
     add_to_zlib_stream(*p.zip, row, static_cast<std::size_t>(p.width));
-    if (p.next_row + 1 == page_first_row(p.page + 1, p.page_inches, p.dpi))
+    if (p.next_row + 1 == page.first_row + page.rows)
         pdf_end_page(p);
 }
 
@@ -557,11 +594,12 @@ void write_rows_until(picture& p, int64_t until)
 
 }  // namespace
 
-picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches, std::FILE* file)
+picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, std::FILE* file)
 {
-    picture_handle p(new picture(kind, dpi, page_inches, measured.carriage, file));
+    picture_handle p(new picture(kind, dpi, measured.carriage, file));
     p->width = pixels_across(measure_paper(measured), dpi);
-    p->rows = picture_rows(measured, kind, dpi, page_inches);
+    p->rows = picture_rows(measured, kind, dpi);
+    p->pages = layout_pages(measured, dpi);
     // A dot reaches `reach` rows above and below its centre row; the rows
     // of one line's dots and the row being written out fit in the ring.
     p->ring_rows = 2 * p->drawing.stamps.reach + 2;
@@ -573,7 +611,6 @@ picture_handle start_picture(picture_kind kind, const printout& measured, int dp
     if (kind == picture_kind::png) {
         png_begin(*p);
     } else {
-        p->pages = pages_for(measured, page_inches);
         p->page_width_points = measure_paper(measured).width * 72.0 / units_across_per_inch;
         pdf_begin(*p);
     }
@@ -606,12 +643,12 @@ write_result finish_picture(picture& p)
         return {write_status::cannot_write, std::strerror(p.sink.error)};
     if (p.failed)
         return {write_status::cannot_write, "zlib could not compress the picture"};
-    return {write_status::written, "", p.kind == picture_kind::pdf ? p.pages : 1};
+    return {write_status::written, "", p.kind == picture_kind::pdf ? static_cast<int>(p.pages.size()) : 1};
 }
 
-write_result write_picture(const printout& paper, picture_kind kind, int dpi, double page_inches, const char* path)
+write_result write_picture(const printout& paper, picture_kind kind, int dpi, const char* path)
 {
-    write_result size = check_picture_size(paper, kind, dpi, page_inches);
+    write_result size = check_picture_size(paper, kind, dpi);
     if (size.status != write_status::written)
         return size;
     std::FILE* file = std::fopen(path, "wb");
@@ -619,7 +656,7 @@ write_result write_picture(const printout& paper, picture_kind kind, int dpi, do
         return {write_status::cannot_write, std::strerror(errno)};
     write_result result;
     {
-        picture_handle p = start_picture(kind, paper, dpi, page_inches, file);
+        picture_handle p = start_picture(kind, paper, dpi, file);
         for_each_line(paper, [&p](const dot* line, std::size_t count) { add_line(*p, line, count); });
         result = finish_picture(*p);
     }

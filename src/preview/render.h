@@ -1,5 +1,6 @@
 // The picture of a printout: continuous fanfold paper with round ink dots,
-// as one PNG image or as a PDF of pages cut at the perforations.
+// as one PNG image with the perforations drawn on it, or as a PDF of a page
+// a form.
 //
 // The paper is as wide as the carriage, with a quarter inch on either side,
 // so the picture shows what fits on the printer's line and not what the
@@ -57,6 +58,7 @@ constexpr int maximum_dpi = 1440;
 constexpr double default_page_inches = 11.0;
 constexpr int32_t paper_margin = 180;  // 1/4 inch beside the carriage, in units across
 constexpr int64_t picture_pixel_limit = int64_t{1} << 28;
+constexpr unsigned char perforation_shade = 200;  // the dashes between forms on a PNG, on bare paper (255)
 
 struct paper_size {
     int32_t width;   // units across (1/720 inch)
@@ -84,8 +86,17 @@ struct write_result {
 
 enum class picture_kind { png, pdf };
 
-// How many pages a PDF of the paper has.
-int pages_for(const printout& paper, double page_inches);
+// The PDF's pages are the paper's forms (form_edges), each as long as its
+// form; page k holds the pixel rows from its form's top edge (rounded to
+// the nearest row) up to the next page's first row, so every row of the
+// paper is on one page only. A printout without forms is one page.
+struct page_span {
+    int64_t first_row;
+    int64_t rows;
+    double points_high;  // the form's length
+};
+std::vector<page_span> layout_pages(const printout& paper, int dpi);
+int pages_for(const printout& paper, int dpi);
 
 // The most pixels a PNG has at the default resolution: image programs warn
 // about a larger one or refuse it (Pillow, for one, at 89,478,485 pixels,
@@ -98,7 +109,7 @@ constexpr int64_t viewer_pixel_limit = 89478485;
 constexpr int lower_dpis[] = {180, 120, 60, 30};
 
 // The pixels of the picture of the measured paper at `dpi`.
-int64_t picture_pixels(const printout& measured, picture_kind kind, int dpi, double page_inches);
+int64_t picture_pixels(const printout& measured, picture_kind kind, int dpi);
 
 // The resolution for a PNG of the measured paper when none was asked for:
 // the default while the picture stays within viewer_pixel_limit, else the
@@ -107,7 +118,7 @@ int png_default_dpi(const printout& measured);
 
 // Whether the picture of the measured paper can be made: written, or
 // too_large with the reason and the resolution that would fit.
-write_result check_picture_size(const printout& measured, picture_kind kind, int dpi, double page_inches);
+write_result check_picture_size(const printout& measured, picture_kind kind, int dpi);
 
 // A picture being written: the paper's lines go in as the model settles
 // them, top to bottom, and the rows go out as they are done.
@@ -118,11 +129,10 @@ struct picture_closer {
 using picture_handle = std::unique_ptr<picture, picture_closer>;
 
 // Starts the picture of the paper that `measured` describes (its carriage,
-// its length) on `file`, which stays the caller's. A PNG is one 8-bit grey
-// image; a PDF has pages of `page_inches`, page k holding the pixel rows
-// from k * page_inches * dpi (rounded) up to the next page's first row, so
-// every row of the paper is on one page only.
-picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, double page_inches, std::FILE* file);
+// its length, its forms) on `file`, which stays the caller's. A PNG is one
+// 8-bit grey image, the perforations between its forms drawn on it; a PDF
+// has a page a form (layout_pages).
+picture_handle start_picture(picture_kind kind, const printout& measured, int dpi, std::FILE* file);
 
 // Draws the dots of one settled line (all of one y, x ascending; lines come
 // in rising y) and writes out the rows above their reach.
@@ -132,4 +142,4 @@ void add_line(picture& p, const dot* line, std::size_t count);
 write_result finish_picture(picture& p);
 
 // The whole paper of an interpreted stream (its dots) at once, into `path`.
-write_result write_picture(const printout& paper, picture_kind kind, int dpi, double page_inches, const char* path);
+write_result write_picture(const printout& paper, picture_kind kind, int dpi, const char* path);

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "glyphs/glyphs_24.h"
 #include "glyphs/rotation_map.h"
 #include "glyphs/sideways_cells.h"
 #include "glyphs/text_glyphs.h"
 #include "page/page_grid.h"
+#include "printer/band.h"
 #include "printer/paper.h"
 #include "printer/port.h"
 #include "base/check.h"
@@ -25,6 +27,13 @@ int inset_for_depth(int depth)
     return ((24 - depth) * 26) / 2 + 7;  // 13 columns more for every row less
 }
 
+// Whether a turned line's character prints a text glyph (--text).
+static bool shows_text(char cell)
+{
+    const int code = static_cast<unsigned char>(cell);
+    return extension.text && code != ' ' && code != 232 && !keeps_drawing_glyph(code);
+}
+
 int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, int depth)
 {
     CHECK(depth >= 0 && depth < 25);
@@ -37,21 +46,35 @@ int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, 
         return 0;
     }
     int inset = inset_for_depth(depth);
-    send_fitted_band_header(1, feed, line_length);  // 80 dpi on the 8-inch line
-    send_zeros(inset);
+    band_begin(feed, line_length);  // squeezed to 8 inches on the 8-inch line
+    band_blank(inset);
     int i = 0;
     int16_t band_bytes[cell_width];
+    uint32_t dots_24[sideways_cell_width_24];
+    // Where the two lines' cells lie down the group, for the shades.
+    const int this_top = (depth_of < 4 ? depth_of : 3) * sideways_line_rows_24;
+    const int last_top = this_top + 3 * sideways_line_rows_24;
     for (; i < 24 && line_one[i] != 0; i++) {
+        if (on_24_pins()) {
+            const int column = band_dot_column();
+            pack_cell_pair_24(
+                sideways_cell_24(static_cast<unsigned char>(line_one[i]), extension.text, column, last_top),
+                sideways_cell_24(static_cast<unsigned char>(line_two[i]), extension.text, column, this_top), dots_24,
+                depth_of);
+            band_dots(dots_24, sideways_cell_width_24);
+            continue;
+        }
         if (extension.text)
             text_cell_pair_bands(static_cast<unsigned char>(line_one[i]), static_cast<unsigned char>(line_two[i]),
                                  band_bytes, depth_of);
         else
             cell_pair_bands(static_cast<unsigned char>(line_one[i]), static_cast<unsigned char>(line_two[i]),
                             band_bytes, depth_of);
-        send_columns(band_bytes, cell_width);
+        band_columns(band_bytes, cell_width, !shows_text(line_one[i]) && !shows_text(line_two[i]));
     }
     CHECK((i * 26) + inset <= line_length);
-    send_zeros(line_length - inset - i * cell_width);
+    band_blank(line_length - inset - i * cell_width);
+    band_end();
     if (poll_escape() == escape_key)
         return -1;
     return 0;

@@ -3,8 +3,10 @@
 #include "printer/upright.h"
 
 #include "glyphs/glyph_table.h"
+#include "glyphs/glyphs_24.h"
 #include "glyphs/text_glyphs.h"
 #include "page/page_grid.h"
+#include "printer/band.h"
 #include "printer/paper.h"
 #include "printer/port.h"
 #include "base/check.h"
@@ -65,25 +67,33 @@ bool is_shade_or_half_block(int character)
 void emit_glyph(int character, int width)
 {
     int16_t the_cols[5];
+    if (on_24_pins()) {
+        band_dots(upright_band_dots_24(character, width, 0, extension.text, band_dot_column()), 3 * width);
+        return;
+    }
     if (extension.text && !keeps_drawing_glyph(character)) {
         text_glyph_columns(character, width, the_cols);
-        send_columns(the_cols, width);
+        band_columns(the_cols, width, false);
         return;
     }
     glyph_columns(character, the_cols);
     // Width 4 leaves column 0 out.
-    send_columns(width == 5 ? the_cols : the_cols + 1, width == 5 ? 5 : 4);
+    band_columns(width == 5 ? the_cols : the_cols + 1, width == 5 ? 5 : 4);
 }
 
 void emit_doubled_glyph(int character, int width, int upper_half)
 {
     int16_t the_cols[5];
     int16_t new_bits[5];
+    if (on_24_pins()) {
+        band_dots(upright_band_dots_24(character, 8, upper_half, extension.text, band_dot_column()), 3 * 8);
+        return;
+    }
     if (extension.text && !keeps_drawing_glyph(character)) {
         // Text uses all 16 dot rows of the two bands, one pin each.
         int16_t half[8];
         text_glyph_half(character, upper_half, half);
-        send_columns(half, 8);
+        band_columns(half, 8, false);
         return;
     }
     glyph_columns(character, the_cols);
@@ -99,11 +109,11 @@ void emit_doubled_glyph(int character, int width, int upper_half)
     if (is_shade_or_half_block(character)) {
         const int16_t out[8] = {new_bits[1], new_bits[1], new_bits[2], new_bits[2],
                                 new_bits[3], new_bits[3], new_bits[4], new_bits[4]};
-        send_columns(out, 8);
+        band_columns(out, 8);
     } else {
         const int16_t out[8] = {new_bits[0], new_bits[1], new_bits[1], new_bits[2],
                                 new_bits[2], new_bits[3], new_bits[3], new_bits[4]};
-        send_columns(out, 8);
+        band_columns(out, 8);
     }
 }
 
@@ -116,8 +126,9 @@ const char* print_upright_band(const char* row, int density, int width, int uppe
         return nullptr;
     }
     const band_geometry& g = geometry_for(width);
-    send_fitted_band_header(density, feed, g.n);
-    send_zeros(g.margin);
+    CHECK(density == 1);
+    band_begin(feed, g.n);
+    band_blank(g.margin);
     int k = 0;
     for (; k < page_columns && row[k] != 0; k++) {
         if (width == 8)
@@ -125,7 +136,8 @@ const char* print_upright_band(const char* row, int density, int width, int uppe
         else
             emit_glyph(static_cast<unsigned char>(row[k]), width);
     }
-    send_zeros(g.n - g.margin - k * width);  // exactly n columns
+    band_blank(g.n - g.margin - k * width);  // exactly n columns
+    band_end();
     if (poll_escape() == escape_key)
         return nullptr;
     const char* s = row + k;

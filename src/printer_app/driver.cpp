@@ -1,24 +1,48 @@
-// The drivers. Both print the same streams: the 8-inch one tells the core
-// that its line is 8 inches (--carriage=8), so that every band fits it, and
-// its raster pages are as wide as that line.
+// The drivers. Those of one head print the same streams: an 8-inch one tells
+// the core that its line is 8 inches (--carriage=8), so that every band fits
+// it, and its raster pages are as wide as that line. Raster pages print
+// from the left edge of the printable area, a quarter inch in from the
+// paper's, at the head's column 0.
 #include "printer_app/driver.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "ieee1284/printer_status.h"
 #include "printer_app/job_rules.h"
+#include "printer_app/raster_dither.h"
 #include "printer_app/raster_job.h"
+#include "printer_app/restart.h"
 #include "printer_app/text_job.h"
 
-pappl_pr_driver_t tessaro_drivers[2] = {
+pappl_pr_driver_t tessaro_drivers[tessaro_driver_count] = {
     {"tessaro_escp_8", "9-pin ESC/P printer, 8-inch line (80 columns)", "CMD:ESC/P;", nullptr},
     {"tessaro_escp_13", "9-pin ESC/P printer, 13.6-inch line (136 columns)", "CMD:ESC/P;", nullptr},
+    {"tessaro_escp2_8", "24-pin ESC/P2 printer, 8-inch line (80 columns)", "CMD:ESC/P2;", nullptr},
+    {"tessaro_escp2_13", "24-pin ESC/P2 printer, 13.6-inch line (136 columns)", "CMD:ESC/P2;", nullptr},
 };
 
 namespace {
 
-constexpr const char* narrow_name = "tessaro_escp_8";
+const pappl_pr_driver_t* driver_named(const char* name)
+{
+    for (const pappl_pr_driver_t& d : tessaro_drivers)
+        if (name != nullptr && std::strcmp(name, d.name) == 0)
+            return &d;
+    return nullptr;
+}
+
+// The 8-inch drivers are the first of each head's pair.
+bool narrow_driver(const pappl_pr_driver_t* d)
+{
+    return d == &tessaro_drivers[0] || d == &tessaro_drivers[2];
+}
+
+bool twenty_four_pin_driver(const pappl_pr_driver_t* d)
+{
+    return d == &tessaro_drivers[2] || d == &tessaro_drivers[3];
+}
 
 // The vendor attributes: the command line's options as IPP names them.
 constexpr const char* vendor_names[] = {
@@ -91,11 +115,12 @@ void identify(pappl_printer_t* printer, pappl_identify_actions_t, const char*)
 bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const char*, pappl_pr_driver_data_t* data,
                     ipp_t** attrs, void*)
 {
-    bool narrow = std::strcmp(driver_name, narrow_name) == 0;
-    if (!narrow && std::strcmp(driver_name, "tessaro_escp_13") != 0)
+    const pappl_pr_driver_t* driver = driver_named(driver_name);
+    if (driver == nullptr)
         return false;
+    bool narrow = narrow_driver(driver);
 
-    data->printfile_cb = print_printer_stream;
+    data->printfile_cb = print_file_after_restart;
     data->rstartjob_cb = raster_start_job;
     data->rstartpage_cb = raster_start_page;
     data->rwriteline_cb = raster_write_line;
@@ -103,8 +128,7 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
     data->rendjob_cb = raster_end_job;
 
     data->format = printer_stream_type;
-    std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s",
-                  narrow ? tessaro_drivers[0].description : tessaro_drivers[1].description);
+    std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", driver->description);
     data->ppm = 1;
     data->kind = PAPPL_KIND_DOCUMENT;
     data->color_supported = static_cast<pappl_color_mode_t>(PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME);
@@ -123,16 +147,26 @@ bool tessaro_driver(pappl_system_t*, const char* driver_name, const char*, const
     data->identify_default = PAPPL_IDENTIFY_ACTIONS_SOUND;
     data->orient_default = IPP_ORIENT_PORTRAIT;
 
-    // The printer's densities: draft, normal and high print-quality.
-    static constexpr int x_dpi[] = {60, 120, 240};
-    static constexpr int y_dpi[] = {72, 72, 216};
+    // The printer's densities: draft, normal and high print-quality (PAPPL
+    // takes the first, the middle and the last). The 24-pin head's are
+    // those of its 24-dot image modes: 120, 180 and 360 across, 180 down.
+    static constexpr int nine_x_dpi[] = {60, 120, 240};
+    static constexpr int nine_y_dpi[] = {72, 72, 216};
+    static constexpr int twenty_four_x_dpi[] = {120, 180, 360};
+    bool twenty_four = twenty_four_pin_driver(driver);
     data->num_resolution = 3;
     for (int i = 0; i < 3; i++) {
-        data->x_resolution[i] = x_dpi[i];
-        data->y_resolution[i] = y_dpi[i];
+        data->x_resolution[i] = twenty_four ? twenty_four_x_dpi[i] : nine_x_dpi[i];
+        data->y_resolution[i] = twenty_four ? 180 : nine_y_dpi[i];
     }
-    data->x_default = 120;
-    data->y_default = 72;
+    data->x_default = data->x_resolution[1];
+    data->y_default = data->y_resolution[1];
+    // Grey pages are dithered with matrices whose white prints no dot.
+    for (size_t y = 0; y < 16; y++)
+        for (size_t x = 0; x < 16; x++) {
+            data->gdither[y][x] = cluster_dither[y][x];
+            data->pdither[y][x] = spread_dither[y][x];
+        }
 
     // Continuous paper with a quarter inch left at each side. PAPPL takes
     // only named sizes in portrait for the ready medium, so the wide
@@ -182,7 +216,8 @@ const char* tessaro_autoadd(const char*, const char*, const char* device_id, voi
         return nullptr;
     // A wide printer says so in its model name rarely; the 13.6-inch line is
     // the command line's default too.
-    return tessaro_drivers[1].name;
+    int pins = escp_pins_from_id(device_id, std::strlen(device_id));
+    return tessaro_drivers[pins == 24 ? 3 : 1].name;
 }
 
 int loaded_form(pappl_printer_t* printer)
@@ -196,6 +231,10 @@ int loaded_form(pappl_printer_t* printer)
 
 bool driver_is_narrow(pappl_printer_t* printer)
 {
-    const char* name = papplPrinterGetDriverName(printer);
-    return name != nullptr && std::strcmp(name, narrow_name) == 0;
+    return narrow_driver(driver_named(papplPrinterGetDriverName(printer)));
+}
+
+int driver_pins(pappl_printer_t* printer)
+{
+    return twenty_four_pin_driver(driver_named(papplPrinterGetDriverName(printer))) ? 24 : 9;
 }

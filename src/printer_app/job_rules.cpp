@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "escp/form_length.h"
+#include "ieee1284/printer_status.h"
 #include "text/utf8_input.h"
 
 std::vector<std::string> run_arguments(const char* file, const job_settings& s)
@@ -28,6 +29,10 @@ std::vector<std::string> run_arguments(const char* file, const job_settings& s)
                                                        : std::to_string(s.form_sixths) + "lines"));
     if (s.narrow)
         args.push_back("--carriage=8");
+    if (s.pins == 24)
+        args.push_back("--pins=24");
+    if (s.high_quality)
+        args.push_back("--quality=high");
     return args;
 }
 
@@ -50,15 +55,15 @@ std::string raster_page_start(int form_sixths)
     return std::string(reinterpret_cast<char*>(commands), static_cast<std::size_t>(n));
 }
 
-std::string raster_page_end(long fed, int form_sixths)
+std::string raster_page_end(long fed, int form_sixths, const pin_geometry& head)
 {
-    long form = form_units(form_sixths, nine_pin_head);
+    long form = form_units(form_sixths, head);
     std::string out;
     // A blank page is moved off its top first: at a top of form some
     // printers feed a whole form for FF and others nothing.
     if (fed == 0) {
         out += '\n';  // LF at the 1/6 inch of the page start's ESC 2
-        fed = sixth_units(nine_pin_head);
+        fed = sixth_units(head);
     }
     if (fed % form != 0)
         out += '\f';
@@ -102,14 +107,5 @@ document_kind kind_of_document(const unsigned char* bytes, size_t n, bool comple
 
 bool device_id_says_escp(const char* device_id)
 {
-    if (device_id == nullptr)
-        return false;
-    const char* cmd = std::strstr(device_id, "CMD:");
-    if (cmd == nullptr)
-        cmd = std::strstr(device_id, "COMMAND SET:");
-    if (cmd == nullptr)
-        return false;
-    const char* end = std::strchr(cmd, ';');
-    std::string set(cmd, end != nullptr ? end : cmd + std::strlen(cmd));
-    return set.find("ESC/P") != std::string::npos || set.find("ESCP") != std::string::npos;
+    return device_id != nullptr && escp_pins_from_id(device_id, std::strlen(device_id)) != 0;
 }

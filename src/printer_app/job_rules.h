@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "escp/pin_geometry.h"
+
 // A job's print settings, as its IPP attributes (or the printer's defaults)
 // give them.
 struct job_settings {
@@ -19,12 +21,15 @@ struct job_settings {
     bool narrow = false;        // the driver's 8-inch line
     std::string pages = "all";  // --pages list from page-ranges; "all" for the whole document
     int form_sixths = 66;       // --form: the loaded medium's form length in sixths of an inch
+    int pins = 9;               // the driver's head: 9, or 24 (--pins=24)
+    bool high_quality = false;  // print-quality high: --quality=high
 };
 
 // The argument vector of the run that prints `file` with `settings`, as the
 // command line would be typed: tessaro FILE -N [-d] [-m] [-cN] [--utf8]
-// [--ansi] [--text] --pages=LIST --form=LENGTH [--carriage=8]. No destination is named:
-// the app's port sends every run's bytes to the job's device.
+// [--ansi] [--text] --pages=LIST --form=LENGTH [--carriage=8] [--pins=24]
+// [--quality=high]. No destination is named: the app's port sends every
+// run's bytes to the job's device.
 std::vector<std::string> run_arguments(const char* file, const job_settings& settings);
 
 // The form length of a medium, in sixths of an inch: US fanfold (its PWG
@@ -35,10 +40,11 @@ int form_of_medium(const char* size_name, int length_hundredths_mm);
 
 // The bytes that begin a raster page at the top of its form (the form
 // length told there), and those that end it at the top of the next form
-// after its bands fed the paper `fed` of 1/216 inch (none when they ended
-// on a top of form).
+// after its bands fed the paper `fed` of the head's feed units (1/216 inch
+// on the 9-pin head, 1/180 on the 24-pin one; none when they ended on a top
+// of form).
 std::string raster_page_start(int form_sixths);
-std::string raster_page_end(long fed, int form_sixths);
+std::string raster_page_end(long fed, int form_sixths, const pin_geometry& head = nine_pin_head);
 
 // The --pages list of IPP page-ranges (pairs of first and last page, last
 // INT_MAX or larger than any page for an open end): "1-3,5"; "all" for none.

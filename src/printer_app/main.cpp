@@ -2,6 +2,7 @@
 // PAPPL's main loop gives the sub-commands (server, add, submit, jobs, ...);
 // this file makes the system: where it listens, its spool and state, the
 // document types and their filters, and the drivers.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,12 +11,15 @@
 
 #include <pappl/pappl.h>
 
+#include "printer_app/access.h"
 #include "printer_app/device_out.h"
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
 #include "printer_app/job_run.h"
 #include "printer_app/job_start.h"
+#include "printer_app/picture_job.h"
 #include "printer_app/raster_job.h"
+#include "printer_app/restart.h"
 #include "printer_app/text_job.h"
 
 namespace {
@@ -68,9 +72,28 @@ const char* type_of(const unsigned char* header, size_t size, void*)
 
 std::string state_file;
 std::string spool_folder;
+bool serving = false;  // the server sub-command, not one that only reads the drivers
+
+// The document filters: each type and the app's filter for it, every one
+// run behind filter_after_restart. Pictures have filters of the app's in
+// place of PAPPL's (picture_job.h); PAPPL renders the raster formats itself.
+struct document_filter {
+    const char* type;
+    pappl_mime_filter_cb_t filter;
+};
+const document_filter document_filters[] = {
+    {"text/plain", print_utf8_text}, {cp437_text_type, print_cp437_text}, {"application/octet-stream", print_untyped},
+    {"image/png", print_png},        {"image/jpeg", print_jpeg},
+};
 
 pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 {
+    // PAPPL's main loop starts a server of its own for a sub-command that
+    // found none, which would outlive it: say so and end instead.
+    if (cupsGetOption("private-server", num_options, options) != nullptr) {
+        std::fprintf(stderr, "%s: no server is running: start one with \"%s server\"\n", app_name, app_name);
+        return nullptr;
+    }
     std::string folder = state_folder();
     mkdir(folder.c_str(), 0700);
     state_file = folder + "/tessaro-printer-app.state";
@@ -80,8 +103,8 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
 
     const char* port_text = cupsGetOption("server-port", num_options, options);
     int port = port_text != nullptr ? std::atoi(port_text) : 8631;
-    // The administrative pages ask for a user of the machine (PAM); "none"
-    // leaves them to the machine's own users on localhost.
+    // A user of the admin group logs in (PAM) to change the server; "none"
+    // leaves that to the machine's own users (access.cpp).
     const char* auth = cupsGetOption("auth-service", num_options, options);
     if (auth == nullptr)
         auth = app_name;
@@ -104,16 +127,20 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     papplSystemAddListeners(system, std::strcmp(listen, "*") == 0 ? nullptr : listen);
     if (std::strcmp(listen, "*") != 0)
         papplSystemSetHostName(system, listen);
-    if (const char* group = cupsGetOption("admin-group", num_options, options))
-        papplSystemSetAdminGroup(system, group);
+    if (!set_access(system, auth != nullptr, cupsGetOption("admin-group", num_options, options), serving)) {
+        papplSystemDelete(system);
+        return nullptr;
+    }
 
     papplSystemSetPrinterDrivers(system, tessaro_driver_count, tessaro_drivers, tessaro_autoadd, nullptr,
                                  tessaro_driver, nullptr);
     papplSystemSetMIMECallback(system, type_of, nullptr);
-    papplSystemAddMIMEFilter(system, "text/plain", printer_stream_type, print_utf8_text, nullptr);
-    papplSystemAddMIMEFilter(system, cp437_text_type, printer_stream_type, print_cp437_text, nullptr);
-    papplSystemAddMIMEFilter(system, "application/octet-stream", printer_stream_type, print_untyped, nullptr);
-    // PAPPL renders these to raster for the driver's raster callbacks.
+    for (const document_filter& f : document_filters)
+        papplSystemAddMIMEFilter(system, f.type, printer_stream_type, filter_after_restart,
+                                 const_cast<pappl_mime_filter_cb_t*>(&f.filter));
+    // What the printer tells clients of the pictures it takes.
+    papplSystemSetMaxImageSize(system, static_cast<size_t>(largest_picture_pixels),
+                               static_cast<int>(largest_picture_side), static_cast<int>(largest_picture_side));
     papplSystemSetFooterHTML(system, "TESSARO printer application");
     papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
                                const_cast<char*>(state_file.c_str()));
@@ -123,6 +150,7 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
         set_device_timeout(seconds >= 1 && seconds <= 86400 ? seconds : device_timeout());
     }
     papplSystemLoadState(system, state_file.c_str());
+    find_interrupted_jobs(system, folder);
     check_printers_regularly(system);
     watch_printers(system, state_file.c_str());
     return system;
@@ -147,7 +175,12 @@ int main(int argc, char* argv[])
     // A text job's print: a process of the server's own (job_run.h).
     if (argc >= 2 && std::strcmp(argv[1], run_job_command) == 0)
         return run_job_process(argc, argv);
-    register_file_device();  // before PAPPL registers its own devices
+    if (int code = no_server_exit(argc, argv, app_name); code >= 0)
+        return code;
+    for (int i = 1; i < argc && !serving; i++)
+        serving = std::strcmp(argv[i], "server") == 0;
+    register_network_discovery();  // before PAPPL registers its own devices
+    register_file_device();
     return papplMainloop(argc, argv, TESSARO_VERSION, "TESSARO printer application", tessaro_driver_count,
                          tessaro_drivers, tessaro_autoadd, tessaro_driver, nullptr, nullptr, make_system, usage,
                          nullptr);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include "printer_app/device_out.h"
 #include "printer_app/driver.h"
+#include "printer_app/job_checks.h"
 #include "printer_app/job_gate.h"
 #include "printer_app/job_rules.h"
 #include "printer_app/job_run.h"
@@ -80,6 +82,16 @@ int integer_in(const char* value, int low, int high, int otherwise)
     return n >= low && n <= high ? n : otherwise;
 }
 
+// The job's print-quality, else the printer's default.
+int quality_of(pappl_job_t* job)
+{
+    if (ipp_attribute_t* attr = papplJobGetAttribute(job, "print-quality"))
+        return ippGetInteger(attr, 0);
+    auto data = std::make_unique<pappl_pr_driver_data_t>();
+    papplPrinterGetDriverData(papplJobGetPrinter(job), data.get());
+    return data->quality_default;
+}
+
 // The settings of the job: its own attributes, else the printer's defaults.
 job_settings settings_of(pappl_job_t* job, bool utf8)
 {
@@ -94,6 +106,8 @@ job_settings settings_of(pappl_job_t* job, bool utf8)
     s.utf8 = utf8;
     s.narrow = driver_is_narrow(papplJobGetPrinter(job));
     s.form_sixths = loaded_form(papplJobGetPrinter(job));
+    s.pins = driver_pins(papplJobGetPrinter(job));
+    s.high_quality = quality_of(job) == IPP_QUALITY_HIGH;
     std::vector<std::pair<int, int>> ranges;
     if (ipp_attribute_t* attr = papplJobGetAttribute(job, "page-ranges")) {
         for (int i = 0; i < ippGetCount(attr); i++) {
@@ -151,7 +165,8 @@ bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
         if (outcome.code != exit_printed) {
             papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
             papplJobSetMessage(job, "The document does not print: %s",
-                               outcome.message.empty() ? "the print failed" : outcome.message.c_str());
+                               outcome.message.empty() ? "the print failed"
+                                                       : client_message(outcome.message, file).c_str());
             return false;
         }
         papplJobSetImpressionsCompleted(job, 1);

@@ -300,6 +300,16 @@ int parse_extension_options(int argc, char** argv)
                               "names no carriage this program prints for: 8 (an 80-column printer) "
                               "or 13.6 (a 136-column one, the default)");
             extension.narrow_carriage = tenths == 80;
+        } else if ((value = value_of(argument, "pins")) != nullptr) {
+            if (std::strcmp(value, "9") != 0 && std::strcmp(value, "24") != 0)
+                return refuse(argument,
+                              "names no print head this program prints for: 9 (a 9-pin printer, the default) "
+                              "or 24 (a 24-pin printer)");
+            extension.pins = value[0] == '2' ? 24 : 9;
+        } else if ((value = value_of(argument, "quality")) != nullptr) {
+            if (std::strcmp(value, "draft") != 0 && std::strcmp(value, "high") != 0)
+                return refuse(argument, "names no quality this program prints: draft (the default) or high");
+            extension.high_quality = value[0] == 'h';
         } else if (std::strcmp(argument, "--printer") == 0) {
             extension.printer = true;
             extension.queue = nullptr;
@@ -314,7 +324,8 @@ int parse_extension_options(int argc, char** argv)
             printer_argument = argument;
         } else if (std::strcmp(argument, "--output") == 0 || std::strcmp(argument, "--preview") == 0 ||
                    std::strcmp(argument, "--pages") == 0 || std::strcmp(argument, "--carriage") == 0 ||
-                   std::strcmp(argument, "--preview-dpi") == 0 || std::strcmp(argument, "--form") == 0) {
+                   std::strcmp(argument, "--preview-dpi") == 0 || std::strcmp(argument, "--form") == 0 ||
+                   std::strcmp(argument, "--pins") == 0 || std::strcmp(argument, "--quality") == 0) {
             return refuse(
                 argument,
                 "takes its value after an = sign, as in --output=/dev/usb/lp0, --preview=page.png or --pages=all");

@@ -273,7 +273,10 @@ int complete(utf8_decoder& d, uint32_t code_point, char* out)
     d.started = true;
     if (first && code_point == 0xFEFF)
         return 0;
-    int cp437 = cp437_of(code_point);
+    // A check of the input's form maps nothing: the C library's converter,
+    // which cp437_of opens for characters outside its tables, then stays
+    // unloaded in a run that never reads UTF-8.
+    int cp437 = d.checking_only && code_point >= 0x80 ? no_glyph_byte : cp437_of(code_point);
     if (cp437 < 0) {
         utf8_report& r = d.report;
         if (r.unmappable_count++ == 0) {
@@ -392,6 +395,7 @@ int read_utf8_input(std::FILE* file, char* buffer, int limit, utf8_report& repor
 bool is_utf8_box_drawing(const char* bytes, int n, bool complete)
 {
     utf8_decoder decoder;
+    decoder.checking_only = true;
     long boxes = 0;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     for (int i = 0; i < n; i++) {

@@ -38,9 +38,11 @@ struct utf8_decoder {
     bool started = false;  // a first character was seen (a byte-order mark only counts there)
     long line = 1;         // where the next character stands
     long column = 1;
-    bool after_escape = false;  // the last character was U+001B
-    bool symbol = false;        // the last byte written is the screen's symbol for a control
-                                //   byte (☺ ← under --text): a character, never a control
+    bool after_escape = false;   // the last character was U+001B
+    bool symbol = false;         // the last byte written is the screen's symbol for a control
+                                 //   byte (☺ ← under --text): a character, never a control
+    bool checking_only = false;  // only whether the bytes are UTF-8 counts: no character is mapped
+                                 //   to code page 437 (the bytes written are then no text)
     utf8_report report{};
 };
 

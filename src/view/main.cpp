@@ -48,7 +48,9 @@ constexpr const char* usage_text =
     "  --dpi=N               picture resolution, 30 to 1440 (default 240)\n"
     "  --carriage=INCHES     the printer's line, 1 to 13.6 inches (default 13.6);\n"
     "                        the paper is that wide, and dots past it are left out\n"
-    "  --page-length=INCHES  PDF page length, 1 to 100 inches (default 11)\n"
+    "  --page-length=INCHES  the form length the printer's switches set, 1 to 100\n"
+    "                        inches (default 11), for a stream that sets none;\n"
+    "                        a PDF has a page a form\n"
     "  --strict              any part of the stream the printer model cannot take\n"
     "                        is an error (exit 65), and no picture is made\n"
     "  --help, --version\n"
@@ -382,7 +384,7 @@ int make_picture(stream_source& s, const view_options& o, picture_kind kind, con
     write_result result;
     int read_error = 0;
     {
-        picture_handle out = start_picture(kind, measured, o.dpi, o.page_inches, file);
+        picture_handle out = start_picture(kind, measured, o.dpi, file);
         read_error = draw(s, limits, measured.bytes_taken, *out);
         result = finish_picture(*out);
     }
@@ -450,6 +452,7 @@ int main(int argc, char** argv)
 
     model_limits limits;
     limits.carriage = static_cast<int32_t>(std::lround(o.carriage_inches * units_across_per_inch));
+    limits.form_length = static_cast<int32_t>(std::lround(o.page_inches * units_down_per_inch));
     printout measured = measure(s, limits);
     tell(measured, o.carriage_inches);
     if (o.strict && (!measured.reports.empty() || measured.reports_left_out > 0)) {
@@ -458,7 +461,7 @@ int main(int argc, char** argv)
     }
     if (kind == picture_kind::png && !o.dpi_given)
         lower_the_resolution_of_a_long_png(measured, o);
-    write_result size = check_picture_size(measured, kind, o.dpi, o.page_inches);
+    write_result size = check_picture_size(measured, kind, o.dpi);
     if (size.status != write_status::written) {
         say("cannot write '%s': %s", o.output, size.why.c_str());
         return exit_cannot_write;

@@ -12,6 +12,7 @@
 #include "collector_fakes.h"
 #include "port/collector.h"
 #include "printer/port.h"
+#include "base/options.h"
 
 namespace {
 
@@ -155,6 +156,37 @@ TEST(collector, pipe_with_little_room_gets_the_bands_that_fit)
     EXPECT_TRUE(written() == sent) << "the bytes did not leave in call order";
     set_room(static_cast<std::size_t>(-1));
     set_takes_bands(true);
+}
+
+// The bands of a 24-pin print (5769 bytes) and of --quality=high (1288)
+// are larger: a pipe with room for two and a half of them gets what is
+// gathered before a band that might not fit, each band whole.
+TEST(collector, pipe_with_little_room_gets_whole_bands_of_every_head)
+{
+    struct head_case {
+        int pins;
+        bool high;
+        std::size_t band;
+    } cases[] = {{24, false, largest_24_pin_band}, {0, true, largest_high_quality_band}};
+    for (const head_case& c : cases) {
+        SCOPED_TRACE(c.band);
+        extension.pins = c.pins;
+        extension.high_quality = c.high;
+        set_takes_bands(false);
+        set_room(2 * c.band + c.band / 2);
+        forget_writes();
+        std::string sent;
+        for (int band = 0; band < 5; band++) {
+            sent += send_column_runs(static_cast<int>(c.band), band);
+            EXPECT_EQ(poll_escape(), 0);
+        }
+        ASSERT_EQ(collector_flush(), 0);
+        EXPECT_EQ(writes(), (std::vector<std::size_t>{2 * c.band, 2 * c.band, c.band}));
+        EXPECT_TRUE(written() == sent) << "the bytes did not leave in call order";
+        set_room(static_cast<std::size_t>(-1));
+        set_takes_bands(true);
+        extension = extension_options{};
+    }
 }
 
 TEST(collector, dry_run_counts_the_bands_and_sends_nothing)

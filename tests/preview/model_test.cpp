@@ -144,6 +144,9 @@ const movement_case movement_cases[] = {
     {"esc_C_0_inches", esc({27, 'C', 0, 2}), esc({12}), 432},
     {"esc_N_skips_the_perforation", esc({27, 'C', 4, 27, 'N', 1}), esc({10, 10, 10}), 144},
     {"esc_O_cancels_the_skip", esc({27, 'C', 4, 27, 'N', 1, 27, 'O'}), esc({10, 10, 10}), 108},
+    {"esc_C_cancels_the_skip", esc({27, 'C', 4, 27, 'N', 1, 27, 'C', 4}), esc({10, 10, 10}), 108},
+    {"esc_at_cancels_the_skip", esc({27, 'C', 4, 27, 'N', 1, 27, '@', 27, 'C', 4}), esc({10, 10, 10}), 108},
+    {"esc_at_restores_the_switch_form", esc({27, 'C', 0, 2, 27, '@'}), esc({12}), 11 * 216},
 };
 
 void PrintTo(const movement_case& c, std::ostream* os)
@@ -166,6 +169,120 @@ TEST_P(movement, paper_moves_by_the_command)
 
 INSTANTIATE_TEST_SUITE_P(model, movement, ::testing::ValuesIn(movement_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The forms a stream sets: their top edges down the paper (a form's top of
+// form lies 36 units below its edge), the last one's bottom edge at or
+// past the end of the paper.
+struct forms_case {
+    const char* name;
+    int switch_inches;  // the form length of the printer's switches
+    bytes stream;
+    std::vector<int32_t> edges;
+    std::size_t reports;
+};
+
+const bytes band = esc({27, 'K', 1, 0, 0x80});
+constexpr int32_t inch = units_down_per_inch;
+
+const forms_case forms_cases[] = {
+    {"switch_forms_for_a_stream_that_sets_none", 11, band + "\f" + band, {0, 11 * inch, 22 * inch}, 0},
+    {"switch_forms_of_twelve_inches", 12, band + "\f" + band, {0, 12 * inch, 24 * inch}, 0},
+    {"esc_C_NUL_at_the_top_of_form_sets_its_length",
+     11,
+     esc({27, '@', 27, 'C', 0, 12}) + band + "\f" + band + "\f" + band + "\f" + esc({27, '@'}),
+     {0, 12 * inch, 24 * inch, 36 * inch},
+     0},
+    {"esc_C_in_lines_of_the_current_spacing",
+     11,
+     esc({27, '3', 24, 27, 'C', 30}) + band + "\f" + band,
+     {0, 10 * inch / 3, 20 * inch / 3},
+     0},
+    {"a_new_length_at_a_later_top_of_form",
+     11,
+     esc({27, 'C', 0, 12}) + band + "\f" + esc({27, 'C', 0, 6}) + band + "\f",
+     {0, 12 * inch, 18 * inch},
+     0},
+    // The form in progress ends where the new one's top edge lies.
+    {"a_top_of_form_set_mid_form_cuts_the_form_short",
+     11,
+     band + "\n\n\n" + esc({27, 'C', 0, 4}) + band + "\f",
+     {0, inch / 2, inch / 2 + 4 * inch},
+     0},
+    // ESC @ makes the head's line the top of form of a form of the switches.
+    {"esc_at_mid_form_begins_a_form_of_the_switches",
+     12,
+     esc({27, 'C', 0, 4}) + band + "\n\n\n" + esc({27, '@'}) + band + "\f",
+     {0, inch / 2, inch / 2 + 12 * inch},
+     0},
+    {"a_closing_esc_at_begins_no_form", 11, band + "\n" + esc({27, '@'}), {0, 11 * inch}, 0},
+    {"a_closing_form_feed_ends_the_paper_at_the_perforation", 11, band + "\f", {0, 11 * inch}, 0},
+    {"a_feed_past_forms_begins_each",
+     11,
+     esc({27, 'C', 0, 1}) + band + esc({27, 'J', 255, 27, 'J', 255}) + band,
+     {0, inch, 2 * inch, 3 * inch},
+     0},
+    {"a_skip_over_the_perforation_goes_to_the_next_form",
+     11,
+     esc({27, 'C', 4, 27, 'N', 1}) + band + "\n\n\n" + band,
+     {0, 2 * inch / 3, 4 * inch / 3},
+     0},
+    {"out_of_range_lengths_are_ignored_and_reported",
+     11,
+     esc({27, 'C', 0, 0, 27, 'C', 0, 23, 27, 'C', 128, 27, '3', 0, 27, 'C', 10}) + band + "\f",
+     {0, 11 * inch},
+     4},
+};
+
+void PrintTo(const forms_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class forms : public ::testing::TestWithParam<forms_case> {};
+
+TEST_P(forms, edges_where_the_stream_sets_them)
+{
+    const forms_case& c = GetParam();
+    model_limits limits;
+    limits.form_length = c.switch_inches * inch;
+    printout paper = interpret_stream(c.stream, limits);
+    EXPECT_EQ(paper.form_edges, c.edges);
+    EXPECT_EQ(paper.reports.size(), c.reports);
+    ASSERT_FALSE(paper.form_edges.empty());
+    EXPECT_GE(paper.form_edges.back(), paper.paper_end);
+}
+
+INSTANTIATE_TEST_SUITE_P(model, forms, ::testing::ValuesIn(forms_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the stream, the forms follow one another from the paper's top
+// edge and end past the paper's end.
+TEST(model_bounds, forms_of_random_streams_follow_one_another)
+{
+    std::mt19937 random(7);
+    const bytes pieces[] = {"\f",
+                            "\n",
+                            "\v",
+                            esc({27, '@'}),
+                            esc({27, 'C', 0, 1}),
+                            esc({27, 'C', 3}),
+                            esc({27, 'N', 2}),
+                            esc({27, '3', 1}),
+                            esc({27, 'J', 200}),
+                            band};
+    for (int run = 0; run < 200; run++) {
+        bytes s;
+        for (int i = 0; i < 40; i++)
+            s += pieces[random() % std::size(pieces)];
+        printout paper = interpret_stream(s);
+        ASSERT_GE(paper.form_edges.size(), 2u);
+        EXPECT_EQ(paper.form_edges[0], 0);
+        for (std::size_t k = 1; k < paper.form_edges.size(); k++)
+            ASSERT_LT(paper.form_edges[k - 1], paper.form_edges[k]) << "run " << run;
+        EXPECT_GE(paper.form_edges.back(), paper.paper_end);
+        EXPECT_LT(paper.form_edges[paper.form_edges.size() - 2], std::max(paper.paper_end, 1));
+    }
+}
 
 TEST(model, a_band_struck_again_after_cr_counts_two_strikes)
 {

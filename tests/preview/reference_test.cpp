@@ -93,7 +93,7 @@ void expect_image(const std::string& stream_path, int dpi)
     auto got = normalized_positions(paper);
     EXPECT_TRUE(want == got) << first_differences(want, got);
     // The page ends with a form feed: one 11-inch page, not a bit more.
-    EXPECT_EQ(pages_for(paper, 11.0), 1);
+    EXPECT_EQ(pages_for(paper, default_dpi), 1);
     EXPECT_EQ(paper.paper_end, 11 * units_down_per_inch);
 }
 

@@ -49,12 +49,12 @@ raster whole_paper(const printout& p, int dpi)
 
 write_result write_png(const printout& p, int dpi, const char* path)
 {
-    return write_picture(p, picture_kind::png, dpi, default_page_inches, path);
+    return write_picture(p, picture_kind::png, dpi, path);
 }
 
-write_result write_pdf(const printout& p, int dpi, double page_inches, const char* path)
+write_result write_pdf(const printout& p, int dpi, const char* path)
 {
-    return write_picture(p, picture_kind::pdf, dpi, page_inches, path);
+    return write_picture(p, picture_kind::pdf, dpi, path);
 }
 
 // The inked pixels' box and the ink in it.
@@ -248,13 +248,16 @@ raster read_pgm(const std::string& path)
 
 // A column of dots from the first line down through 14 inches, with pins
 // falling on the 11-inch perforation, and at the side a dot right on it and
-// one a unit above it.
-printout tall_print()
+// one a unit above it; on forms of the printer's switches, 11 inches
+// unless asked.
+printout tall_print(int form_inches = 11)
 {
     bytes s = esc({27, 'A', 8});
     for (int band = 0; band < 14 * 9; band++)
         s += esc({27, 'K', 3, 0, 0xFF, 0x00, band % 2 ? 0xAA : 0x55, 10});
-    printout p = interpret_stream(s);
+    model_limits limits;
+    limits.form_length = form_inches * units_down_per_inch;
+    printout p = interpret_stream(s, limits);
     p.dots.push_back({11 * units_down_per_inch, 400, 1});
     p.dots.push_back({11 * units_down_per_inch - 1, 600, 1});
     std::sort(p.dots.begin(), p.dots.end(),
@@ -284,7 +287,7 @@ TEST(render_files, a_picture_past_the_pixel_limit_is_refused_before_it_is_writte
     for (picture_kind kind : {picture_kind::png, picture_kind::pdf}) {
         SCOPED_TRACE(kind == picture_kind::png ? "png" : "pdf");
         std::string path = folder + "/never";
-        write_result w = write_picture(p, kind, 720, default_page_inches, path.c_str());
+        write_result w = write_picture(p, kind, 720, path.c_str());
         EXPECT_EQ(w.status, write_status::too_large);
         EXPECT_FALSE(std::filesystem::exists(path));
         // The message names the highest resolution that fits.
@@ -292,8 +295,8 @@ TEST(render_files, a_picture_past_the_pixel_limit_is_refused_before_it_is_writte
         std::size_t at = w.why.find("--dpi=");
         ASSERT_NE(at, std::string::npos) << w.why;
         fits = std::atoi(w.why.c_str() + at + 6);
-        EXPECT_EQ(check_picture_size(p, kind, fits, default_page_inches).status, write_status::written) << w.why;
-        EXPECT_EQ(check_picture_size(p, kind, fits + 1, default_page_inches).status, write_status::too_large);
+        EXPECT_EQ(check_picture_size(p, kind, fits).status, write_status::written) << w.why;
+        EXPECT_EQ(check_picture_size(p, kind, fits + 1).status, write_status::too_large);
     }
 }
 
@@ -303,15 +306,14 @@ TEST(render_files, pdf_pages_have_the_count_and_size_asked_for)
     if (pdfinfo.empty())
         GTEST_SKIP() << "pdfinfo not found: install the Debian package poppler-utils to run this check";
     std::string folder = temporary_folder("pdfinfo");
-    printout p = tall_print();
     struct {
-        double inches;
+        int inches;
         int pages;
         const char* size;
     } cases[] = {{11, 2, "1015.2 x 792 pts"}, {12, 2, "1015.2 x 864 pts"}, {6, 3, "1015.2 x 432 pts"}};
     for (const auto& c : cases) {
         std::string pdf = folder + "/tall-" + std::to_string(c.pages) + ".pdf";
-        write_result w = write_pdf(p, 100, c.inches, pdf.c_str());
+        write_result w = write_pdf(tall_print(c.inches), 100, pdf.c_str());
         ASSERT_EQ(w.status, write_status::written) << w.why;
         EXPECT_EQ(w.pages, c.pages);
         ASSERT_EQ(run_command(pdfinfo + " " + pdf + " >" + folder + "/info.txt 2>&1"), 0)
@@ -323,8 +325,9 @@ TEST(render_files, pdf_pages_have_the_count_and_size_asked_for)
 }
 
 // The PDF's pages, laid one under the other, are the PNG of the same paper:
-// the print flows across each perforation with no dot lost or doubled.
-// pdftocairo draws a page image pixel for pixel; pdftoppm's own renderer
+// the print flows across each perforation with no dot lost or doubled, and
+// the PNG's only other pixels are the dashes of the perforation, on bare
+// paper of the new form's first row. pdftocairo draws a page image pixel for pixel; pdftoppm's own renderer
 // resamples images a little even at their own resolution, so it only has to
 // agree on the ink of each page.
 TEST(render_files, pdf_pages_laid_end_to_end_are_the_png)
@@ -338,7 +341,7 @@ TEST(render_files, pdf_pages_laid_end_to_end_are_the_png)
     const int dpi = default_dpi;
     const int page_rows = 11 * dpi;
     ASSERT_EQ(write_png(p, dpi, (folder + "/tall.png").c_str()).status, write_status::written);
-    ASSERT_EQ(write_pdf(p, dpi, 11.0, (folder + "/tall.pdf").c_str()).status, write_status::written);
+    ASSERT_EQ(write_pdf(p, dpi, (folder + "/tall.pdf").c_str()).status, write_status::written);
     std::string r = " -r " + std::to_string(dpi) + " -gray " + folder + "/tall.pdf " + folder;
     ASSERT_EQ(run_command(pdftocairo + " -png" + r + "/cairo 2>" + folder + "/log"), 0) << read_file(folder + "/log");
     ASSERT_EQ(run_command(pdftoppm + r + "/splash 2>" + folder + "/log"), 0) << read_file(folder + "/log");
@@ -355,15 +358,23 @@ TEST(render_files, pdf_pages_laid_end_to_end_are_the_png)
         long png_ink = 0;
         long splash_ink = 0;
         int worst = 0;
+        int dashes = 0;
         for (int y = 0; y < page_rows; y++)
             for (int x = 0; x < png.width; x++) {
                 int paper_row = page * page_rows + y;
                 int from_png = paper_row < png.height ? png.at(x, paper_row) : 255;
+                if (page > 0 && y == 0 && from_png == perforation_shade && exact.at(x, y) == 255) {
+                    dashes++;
+                    continue;
+                }
                 worst = std::max(worst, std::abs(exact.at(x, y) - from_png));
                 png_ink += 255 - from_png;
                 splash_ink += 255 - splash.at(x, y);
             }
         EXPECT_LE(worst, 1) << "page " << page + 1 << " differs from its rows of the PNG";
+        if (page > 0) {
+            EXPECT_GT(dashes, png.width / 2) << "the perforation above page " << page + 1 << " is not drawn";
+        }
         EXPECT_NEAR(static_cast<double>(splash_ink), static_cast<double>(png_ink), png_ink * 0.02)
             << "page " << page + 1;
     }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -312,6 +313,91 @@ TEST(view_streams, every_print_of_this_tool_renders_without_a_report)
                 for (const dot& d : paper.dots)
                     ASSERT_EQ(d.strikes, double_strike + 1) << which;
             }
+    }
+}
+
+// A PDF has a page a form: a three-page stream on 12-inch forms, set by the
+// stream or by the switches (--page-length) for a stream that sets none,
+// and this tool's own print of three pages with --form=12, makes exactly
+// three 12-inch pages, each page's first band at its top of form, 1/6 inch
+// below the page's edge, however far down the page the stream went before
+// its form feed.
+TEST_F(view, pdf_pages_are_the_forms_of_the_stream)
+{
+    std::string pdfinfo = find_program("pdfinfo");
+    std::string pdftoppm = find_program("pdftoppm");
+    if (pdfinfo.empty() || pdftoppm.empty())
+        GTEST_SKIP() << "pdfinfo or pdftoppm not found: install the Debian package poppler-utils to run this check";
+    const bytes band = esc({27, 'K', 4, 0, 0xFF, 0x81, 0x81, 0xFF});
+    bytes pages;
+    for (int page = 0; page < 3; page++)
+        pages += band + esc({13, 10}) + bytes(static_cast<std::size_t>(20 + 15 * page), '\n') + band + esc({13, 12});
+    // Three pages of 75 rows, each with a frame's top in its first row and a
+    // line further down on each page (the last row without its line end,
+    // which would begin a fourth page).
+    std::string text;
+    for (int row = 0; row < 3 * 75; row++) {
+        if (row > 0)
+            text += "\r\n";
+        if (row % 75 == 0)
+            text += "\xDA\xC4\xC4\xBF";
+        else if (row % 75 == 10 + 20 * (row / 75))
+            text += "\xC4\xC4\xC4\xC4";
+    }
+    write_file(folder + "/three.txt", text);
+    const struct {
+        const char* name;
+        bytes stream;
+        const char* options;
+        const char* tessaro;  // the stream printed by this tool with these options instead
+        int first_ink;        // rows below the page's edge at 144 dpi
+    } cases[] = {
+        // The top pin's dot reaches half a dot (a pixel) above its line.
+        {"forms_set_by_the_stream", esc({27, '@', 27, 'C', 0, 12, 27, 'A', 8}) + pages + esc({27, '@'}), "", nullptr,
+         144 / 6 - 1},
+        {"forms_of_the_switches", esc({27, '@', 27, 'A', 8}) + pages + esc({27, '@'}), "--page-length=12 ", nullptr,
+         144 / 6 - 1},
+        // The frame's top line is the fifth pin of its band (column byte 0x08).
+        {"a_print_on_forms", "", "", "-2 --pages=all --form=12", 144 / 6 - 1 + 144 * 4 / 72},
+    };
+    const int dpi = 144;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stream = folder + "/" + c.name + ".prn";
+        std::string pdf = folder + "/" + c.name + ".pdf";
+        if (c.tessaro == nullptr) {
+            write_file(stream, c.stream);
+        } else {
+            std::string print = std::string(TESSARO_PATH) + " " + folder + "/three.txt " + c.tessaro +
+                                " --output=" + stream + " >/dev/null 2>" + folder + "/print.txt </dev/null";
+            ASSERT_EQ(run_command(print), 7) << read_file(folder + "/print.txt");
+        }
+        view_run r = run_view(c.options + stream + " " + pdf, folder);
+        ASSERT_EQ(r.exit_code, 0) << r.errors;
+        ASSERT_EQ(run_command(pdfinfo + " " + pdf + " >" + folder + "/info.txt 2>&1"), 0);
+        std::string info = read_file(folder + "/info.txt");
+        EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Page size:       1015.2 x 864 pts"), std::string::npos) << info;
+        std::string pictures = folder + "/" + c.name;
+        ASSERT_EQ(run_command(pdftoppm + " -gray -r " + std::to_string(dpi) + " " + pdf + " " + pictures), 0);
+        for (int page = 1; page <= 3; page++) {
+            // A binary grey PGM: its header, then a byte a pixel.
+            std::string pgm = read_file(pictures + "-" + std::to_string(page) + ".pgm");
+            int width = 0;
+            int height = 0;
+            int used = 0;
+            ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d 255%n", &width, &height, &used), 2) << "page " << page;
+            std::size_t start = static_cast<std::size_t>(used) + 1;
+            ASSERT_EQ(pgm.size(), start + static_cast<std::size_t>(width) * height);
+            int first_ink = -1;
+            for (int y = 0; y < height && first_ink < 0; y++)
+                for (int x = 0; x < width; x++)
+                    if (static_cast<unsigned char>(pgm[start + static_cast<std::size_t>(y) * width + x]) < 224) {
+                        first_ink = y;
+                        break;
+                    }
+            EXPECT_EQ(first_ink, c.first_ink) << "page " << page;
+        }
     }
 }
 

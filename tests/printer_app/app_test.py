@@ -82,9 +82,11 @@ def ansi_art():
 class AppCase(unittest.TestCase):
     """One server per test case class, a printer of each carriage."""
 
+    authenticate = False  # True: the logins on, as the server is installed
+
     @classmethod
     def setUpClass(cls):
-        cls.server = harness.Server(APP).start()
+        cls.server = harness.Server(APP, authenticate=cls.authenticate).start()
         # Stopped even when the rest of the set-up fails, which skips
         # tearDownClass: no server outlives its tests.
         cls.addClassCleanup(cls.server.stop)
@@ -172,6 +174,33 @@ class TextJobs(AppCase):
         want = harness.tessaro_stream(TESSARO, text, ["-2", "-d", "--utf8", "--pages=all"], self.folder)
         harness.wait_until(lambda: os.path.getsize(self.wide_device) >= len(want))
         self.assertEqual(self.take(self.wide_device), want)
+
+
+class TextQuality(AppCase):
+    """A text job's print-quality high prints as `--quality=high`, draft and
+    normal (and a job that names none: the printer's default, normal) as
+    today's stream; on a 24-pin driver as `--pins=24`."""
+
+    def test_quality_and_pins(self):
+        text = self.fixture("quality.txt", box_rows(12))
+        lq_device = os.path.join(self.folder, "lq24.prn")
+        lq = self.server.add_printer("lq24", lq_device, "tessaro_escp2_8")
+        cases = [
+            (self.narrow, self.narrow_device, None, ["--carriage=8"]),
+            (self.narrow, self.narrow_device, "3", ["--carriage=8"]),
+            (self.narrow, self.narrow_device, "4", ["--carriage=8"]),
+            (self.narrow, self.narrow_device, "5", ["--carriage=8", "--quality=high"]),
+            (self.wide, self.wide_device, "5", ["--quality=high"]),
+            (lq, lq_device, "4", ["--carriage=8", "--pins=24"]),
+            (lq, lq_device, "5", ["--carriage=8", "--pins=24", "--quality=high"]),
+        ]
+        for uri, device, quality, options in cases:
+            with self.subTest(uri=uri, quality=quality, options=options):
+                attributes = ["enum print-quality " + quality] if quality else []
+                got = self.print_and_take(uri, device, text, "text/plain", attributes)
+                want = harness.tessaro_stream(TESSARO, text, ["-3", "--utf8", "--pages=all"] + options, self.folder)
+                self.assertNotEqual(want, b"")
+                self.assertEqual(got, want)
 
 
 class UntypedJobs(AppCase):
@@ -311,19 +340,57 @@ class CupsClient(AppCase):
         return data[-3:]
 
 
-def png_picture(width, height):
-    """A grey PNG with a black frame, made here (8-bit grey, no filter)."""
+def png_picture(width, height, frame=0, inside=160):
+    """A grey PNG with a frame 4 dots wide, made here (8-bit grey, no
+    filter): black around grey 160 unless told."""
     import struct
     import zlib
     rows = b""
     for y in range(height):
-        row = bytes(0 if x < 4 or y < 4 or x >= width - 4 or y >= height - 4 else 160 for x in range(width))
+        row = bytes(frame if x < 4 or y < 4 or x >= width - 4 or y >= height - 4 else inside for x in range(width))
         rows += b"\x00" + row
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def pwg_page(width, height, dpi, rows):
+    """A PWG raster document of one 8-bit grey page (white where `rows`,
+    a function of the row number, gives no black columns), made here."""
+    import struct
+    header = bytearray(1796)
+    header[0:9] = b"PwgRaster"
+    fields = {
+        280: dpi[0], 284: dpi[1], 344: 1, 356: width * 72 // dpi[0], 360: height * 72 // dpi[1],
+        376: width, 380: height, 388: 8, 392: 8, 396: width, 404: 18,  # sgray
+        424: 1, 456: 1,  # one colour; TotalPageCount
+    }
+    for offset, value in fields.items():
+        struct.pack_into(">I", header, offset - 4, value)
+    data = b"RaS2" + bytes(header)
+    for y in range(height):
+        black = set(rows(y))
+        line = bytes(0 if x in black else 255 for x in range(width))
+        # One line (repeat count 0), then runs: a literal run of up to 128
+        # pixels is 257 - n pixels after the byte n.
+        data += b"\x00"
+        for at in range(0, width, 128):
+            chunk = line[at:at + 128]
+            data += bytes([257 - len(chunk) if len(chunk) > 1 else 0]) + chunk
+    return data
+
+
+def image_columns(stream, command):
+    """The columns of every `command` image (ESC K, L or Z) that hold a dot."""
+    columns = set()
+    at = stream.find(b"\r\x1b" + command)
+    while at >= 0:
+        n = stream[at + 3] | stream[at + 4] << 8
+        columns.update(x for x in range(n) if stream[at + 5 + x])
+        at = stream.find(b"\r\x1b" + command, at + 5 + n)
+    return columns
 
 
 class RasterJobs(AppCase):
@@ -345,6 +412,44 @@ class RasterJobs(AppCase):
                 self.assertEqual(b"\x1bJ\x01" in got, passes)
                 for other in {b"\x1bK", b"\x1bL", b"\x1bZ"} - {command}:
                     self.assertNotIn(b"\r" + other, got)
+
+    def test_the_narrow_line_prints_the_printable_area(self):
+        """The 8-inch driver's letter page is printable from 0.25 to 8.25
+        inches: the head's first column prints the page's column at 0.25
+        inch, and a line at 8.2 inches prints."""
+        page = self.fixture("edges.pwg", pwg_page(1020, 72, (120, 72), lambda y: (36, 984) if y < 16 else ()))
+        got = self.print_and_take(self.narrow, self.narrow_device, page, "image/pwg-raster",
+                                  ["enum print-quality 4"])
+        self.assertEqual(image_columns(got, b"L"), {36 - 30, 984 - 30})
+
+    def test_white_prints_nothing_at_every_quality(self):
+        """An 8-bit picture of pure white: PAPPL dithers it with the driver's
+        matrices, whose white prints no dot (its own photo matrix put one in
+        every 16 x 16 dots at high quality)."""
+        white = self.fixture("white.png", png_picture(200, 120, frame=255, inside=255))
+        for quality in ("3", "4", "5"):
+            with self.subTest(quality=quality):
+                got = self.print_and_take(self.narrow, self.narrow_device, white, "image/png",
+                                          ["enum print-quality " + quality])
+                self.assertEqual(paper_of(got), ([0], 11 * 216, 11 * 216))  # one letter form, fed through
+                images = [command for command in (b"\x1bK", b"\x1bL", b"\x1bZ") if b"\r" + command in got]
+                self.assertEqual(images, [], "a white page of %d bytes holds bit images" % len(got))
+
+    def test_the_24_pin_driver_prints_24_dot_columns(self):
+        """The 24-pin drivers print at 120, 180 and 360 x 180 (ESC * 33, 39,
+        40, three bytes a column), fed by n/180 inch."""
+        device = os.path.join(self.folder, "lq.prn")
+        lq = self.server.add_printer("lq", device, "tessaro_escp2_8")
+        picture = self.fixture("frame24.png", png_picture(200, 120))
+        for quality, mode in (("3", 33), ("4", 39), ("5", 40)):
+            with self.subTest(quality=quality):
+                got = self.print_and_take(lq, device, picture, "image/png", ["enum print-quality " + quality])
+                self.assertTrue(got.startswith(b"\x1b@"))
+                self.assertTrue(got.endswith(b"\x1b@"))
+                self.assertIn(b"\r\x1b*" + bytes([mode]), got)
+                self.assertIn(b"\x1bJ\x18", got)
+                for command in (b"\x1bK", b"\x1bL", b"\x1bZ"):
+                    self.assertNotIn(b"\r" + command, got)
 
 
 GET_MEDIA = """{

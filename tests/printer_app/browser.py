@@ -23,13 +23,15 @@ def find_chromium():
 
 
 class Browser:
-    def __init__(self, folder):
+    def __init__(self, folder, ignore_certificates=False):
         self.port = harness.free_port()
         self.profile = tempfile.mkdtemp(prefix="chromium-", dir=folder)
         self.process = subprocess.Popen(
             [find_chromium(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--disable-extensions", "--user-data-dir=" + self.profile,
-             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=%d" % self.port, "about:blank"],
+             "--disable-extensions", "--user-data-dir=" + self.profile]
+            # The server's own certificate, which it made itself.
+            + (["--ignore-certificate-errors"] if ignore_certificates else [])
+            + ["--remote-debugging-address=127.0.0.1", "--remote-debugging-port=%d" % self.port, "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         pages = harness.wait_until(self.pages, within=60, step=0.2)
         if not pages:
@@ -37,6 +39,7 @@ class Browser:
         url = [p for p in pages if p.get("type") == "page"][0]["webSocketDebuggerUrl"]
         self.sock = self.connect(url)
         self.next_id = 0
+        self.credentials = None
 
     def pages(self):
         try:
@@ -92,18 +95,44 @@ class Browser:
         payload = self.read_exact(n)
         return payload.decode(errors="replace") if b0 & 0x0F == 1 else ""
 
-    def call(self, method, **params):
+    def send(self, method, **params):
+        """Sends a command without waiting for its answer; its id."""
         self.next_id += 1
         self.send_frame(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        return self.next_id
+
+    def call(self, method, **params):
+        waiting = self.send(method, **params)
         while True:
             frame = self.read_frame()
             if not frame:
                 continue
             message = json.loads(frame)
-            if message.get("id") == self.next_id:
+            if message.get("id") == waiting:
                 if "error" in message:
                     raise RuntimeError("%s: %s" % (method, message["error"]))
                 return message.get("result", {})
+            self.answer_event(message)
+
+    def answer_events(self, credentials):
+        """From now on the browser's requests wait for this script: each goes
+        on, and a server that asks for a login (HTTP Basic) gets
+        `credentials` (user, password), or none when it is None, as a user
+        who cancels the browser's login box."""
+        self.credentials = credentials
+        self.call("Fetch.enable", handleAuthRequests=True, patterns=[{"urlPattern": "*"}])
+
+    def answer_event(self, message):
+        params = message.get("params", {})
+        if message.get("method") == "Fetch.requestPaused":
+            self.send("Fetch.continueRequest", requestId=params["requestId"])
+        elif message.get("method") == "Fetch.authRequired":
+            if self.credentials is None:
+                answer = {"response": "CancelAuth"}
+            else:
+                answer = {"response": "ProvideCredentials", "username": self.credentials[0],
+                          "password": self.credentials[1]}
+            self.send("Fetch.continueWithAuth", requestId=params["requestId"], authChallengeResponse=answer)
 
     def evaluate(self, script):
         result = self.call("Runtime.evaluate", expression=script, returnByValue=True)

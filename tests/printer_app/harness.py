@@ -64,7 +64,7 @@ def end_process(process):
 class Server:
     """tessaro-printer-app server in the foreground on 127.0.0.1."""
 
-    def __init__(self, app, extra=(), authenticate=False, prefix=()):
+    def __init__(self, app, extra=(), authenticate=False, listen="localhost", prefix=()):
         self.app = app
         self.prefix = list(prefix)  # a command that runs the server (unshare ...), or none
         self.folder = tempfile.mkdtemp(prefix="tessaro-app-")
@@ -74,9 +74,12 @@ class Server:
         self.process = None
         self.extra = list(extra)
         self.authenticate = authenticate
+        # The one address it listens on: localhost, or one of this
+        # machine's own that a test network reaches it by.
+        self.listen = listen
 
     def start(self):
-        args = [self.app, "server", "-o", "server-port=%d" % self.port, "-o", "listen-hostname=localhost",
+        args = [self.app, "server", "-o", "server-port=%d" % self.port, "-o", "listen-hostname=" + self.listen,
                 "-o", "spool-directory=" + os.path.join(self.folder, "spool"), "-o", "log-file=" + self.log,
                 "-o", "log-level=debug"]
         if not self.authenticate:
@@ -90,7 +93,8 @@ class Server:
             if self.process.poll() is not None:
                 raise RuntimeError("the server ended at start:\n" + self.log_text())
             try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                address = "127.0.0.1" if self.listen == "localhost" else self.listen
+                with socket.create_connection((address, self.port), timeout=1):
                     return True
             except OSError:
                 return False

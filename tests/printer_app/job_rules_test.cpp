@@ -19,14 +19,16 @@ TEST(RunArguments, EachSettingIsTheCommandLinesOption)
     all.utf8 = false;
     all.pages = "2-3";
     all.form_sixths = 21;
+    all.pins = 24;
+    all.high_quality = true;
     job_settings euro;
     euro.form_sixths = 72;
     const row rows[] = {
         {job_settings{}, {"tessaro", "f", "-3", "--utf8", "--pages=all", "--form=11"}},
         {euro, {"tessaro", "f", "-3", "--utf8", "--pages=all", "--form=12"}},
         {all,
-         {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--form=21lines",
-          "--carriage=8"}},
+         {"tessaro", "f", "-5", "-d", "-m", "-c38", "--ansi", "--text", "--pages=2-3", "--form=21lines", "--carriage=8",
+          "--pins=24", "--quality=high"}},
     };
     for (const row& r : rows)
         EXPECT_EQ(run_arguments("f", r.settings), r.want);
@@ -71,6 +73,10 @@ TEST(RasterPage, BeginsAtItsTopOfFormAndEndsAtTheNext)
     EXPECT_EQ(raster_page_end(12 * 216 + 24, 72), "\f");  // a page longer than its form
     EXPECT_EQ(raster_page_end(0, 72), "\n\f");            // blank: off the top first
     EXPECT_EQ(raster_page_end(0, 1), "\n");               // a one-line form: the line feed reaches it
+    // The 24-pin head's bands feed in 1/180 inch.
+    EXPECT_EQ(raster_page_end(12 * 180, 72, twenty_four_pin_head), "");
+    EXPECT_EQ(raster_page_end(12 * 216, 72, twenty_four_pin_head), "\f");
+    EXPECT_EQ(raster_page_end(0, 1, twenty_four_pin_head), "\n");
 }
 
 TEST(PagesOfRanges, RangesBecomeAPagesList)
