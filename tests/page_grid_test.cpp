@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "page/page_cutter.h"
 #include "page/page_grid.h"
 #include "page_text.h"
 

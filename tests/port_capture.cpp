@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "band_out/band_out.h"
 #include "base/options.h"
 #include "printer/port.h"
 
@@ -11,19 +12,49 @@ namespace {
 std::string stream;
 std::deque<int> keys;
 int polls = 0;
-bool escaped = false;
-bool counting = false;  // a dry run: nothing is kept, no key is taken
-int counted = 0;
 std::vector<page_mark> marks;
+// The gathering, counting and Escape after a band are the ports' own
+// (band_out); each band leaves at its end, so the stream is whole at every
+// poll.
+unsigned char gathered[65536];
+
+int take(const unsigned char* bytes, std::size_t n)
+{
+    stream.append(reinterpret_cast<const char*>(bytes), n);
+    return 0;
+}
+
+bool every_band(std::size_t)
+{
+    return true;
+}
+
+int key_after_band()
+{
+    polls++;
+    return keys.empty() ? 0 : read_key();
+}
+
+void progress_handed(bool handed)
+{
+    band_out_flush();
+    if (handed) {
+        marks.push_back({stream.size(), stream.size(), polls, false});
+    } else if (!marks.empty()) {
+        marks.back().end = stream.size();
+        marks.back().polls = polls - marks.back().polls;
+        marks.back().stopped = escape_was_pressed();
+    }
+}
 
 // Everything of a print but the queued keys.
 void clear_print()
 {
     stream.clear();
     polls = 0;
-    escaped = false;
-    counting = false;
     marks.clear();
+    use_band_port(band_port{take, every_band, key_after_band, progress_handed}, gathered, sizeof gathered);
+    band_out_start();
 }
 }  // namespace
 
@@ -40,6 +71,7 @@ const std::vector<page_mark>& page_marks()
 
 const std::string& captured()
 {
+    band_out_flush();
     return stream;
 }
 
@@ -53,24 +85,6 @@ int poll_count()
     return polls;
 }
 
-void printer_out(int byte)
-{
-    if (!counting)
-        stream.push_back(static_cast<char>(byte & 0xFF));
-}
-
-void send_columns(const int16_t* cols, int n)
-{
-    for (int i = 0; i < n; i++)
-        printer_out(cols[i]);
-}
-
-void send_zeros(int n)
-{
-    for (int i = 0; i < n; i++)
-        printer_out(0);
-}
-
 int read_key()
 {
     if (keys.empty())
@@ -82,57 +96,9 @@ int read_key()
 
 bool escape_polled()
 {
-    return escaped;
+    return escape_was_pressed();
 }
 
-bool escape_was_pressed()
-{
-    return escaped;
-}
-
-int poll_escape()
-{
-    if (counting) {
-        counted++;
-        return 0;
-    }
-    polls++;
-    int key = keys.empty() ? 0 : read_key();
-    if (key == 27)
-        escaped = true;
-    return key;
-}
-
-void port_begin_count()
-{
-    counting = true;
-    counted = 0;
-}
-
-int port_end_count()
-{
-    counting = false;
-    return counted;
-}
-
-long port_bands_sent()
-{
-    return polls;
-}
-long long port_bytes_sent()
-{
-    return static_cast<long long>(stream.size());
-}
-void port_after_band(void (*show)(long))
-{
-    if (show != nullptr) {
-        marks.push_back({stream.size(), stream.size(), polls, false});
-    } else if (!marks.empty()) {
-        marks.back().end = stream.size();
-        marks.back().polls = polls - marks.back().polls;
-        marks.back().stopped = escaped;
-    }
-}
 bool port_can_show_progress()
 {
     return false;
@@ -185,7 +151,7 @@ void port_on_printer_problem(void (*)(const char*)) {}
 void port_begin_keys(bool) {}
 int port_finish()
 {
-    return 0;
+    return band_out_flush();
 }
 int port_stop_signal()
 {

@@ -70,3 +70,17 @@ bool finish_cutting(page_cutter& cutter, char* block)
     cutter.made++;
     return true;
 }
+
+int lay_out_page(const char* input, char* page)
+{
+    // The first page of the text; past 6000 characters the rest of the
+    // input is dropped and the terminator stands at position 6000.
+    page_cutter cutter;
+    start_cutting(cutter, upright_page_rows);
+    int n = 0;
+    while (n < page_limit && input[n] != 0)
+        if (cut_byte(cutter, static_cast<unsigned char>(input[n++]), page))
+            return n;
+    page[cutter.used] = 0;
+    return n;
+}

@@ -51,3 +51,9 @@ void next_page_block(char* block);
 // printed, terminated (the page after the last full one when any of its
 // characters was written, and the first page of a text without any).
 bool finish_cutting(page_cutter& cutter, char* block);
+
+// Lays out `input` (NUL-terminated) into `page`, a block whose positions
+// below 6000 hold spaces, as the first page of the page grid. Returns how
+// many input bytes were laid out, so that the caller can tell whether text
+// was dropped.
+int lay_out_page(const char* input, char* page);

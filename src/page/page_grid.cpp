@@ -1,25 +1,11 @@
-// Lays the input text out as the page grid and measures and trims it. The
-// printers only ever see the page through these rows of 80 characters.
+// Measures and trims the page grid (the text is laid out into it by the
+// cutter, lay_out_page). The printers only ever see the page through these
+// rows of 80 characters.
 #include "page/page_grid.h"
 
 #include <cstring>
 
 #include "base/check.h"
-#include "page/page_cutter.h"
-
-int lay_out_page(const char* input, char* page)
-{
-    // The first page of the text; past 6000 characters the rest of the
-    // input is dropped and the terminator stands at position 6000.
-    page_cutter cutter;
-    start_cutting(cutter, upright_page_rows);
-    int n = 0;
-    while (n < page_limit && input[n] != 0)
-        if (cut_byte(cutter, static_cast<unsigned char>(input[n++]), page))
-            return n;
-    page[cutter.used] = 0;
-    return n;
-}
 
 int rest_is_blank(const char* buffer)
 {

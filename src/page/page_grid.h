@@ -9,11 +9,6 @@ constexpr int page_block_size = 6001;  // the page and its terminator
 constexpr int sideways_area = 2001;    // 25 rows and one position more
 constexpr int sideways_rows = 24;      // rows a sideways print uses at most
 
-// Lays out `input` (NUL-terminated) into `page`, a block whose positions
-// below 6000 hold spaces. Returns how many input bytes were laid out, so
-// that the caller can tell whether text was dropped.
-int lay_out_page(const char* input, char* page);
-
 // 1 when nothing but spaces and TABs stand before the first NUL or CR.
 int rest_is_blank(const char* buffer);
 

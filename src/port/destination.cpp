@@ -26,8 +26,6 @@
 #include <unistd.h>
 
 #include "cups/cups_job.h"
-#include "port/collector.h"
-#include "port/keys.h"
 #include "port/printer_device.h"
 #include "port/signals.h"
 #include "printer/port.h"
@@ -230,10 +228,8 @@ bool destination_takes_bands()
     return out_is_queue || (out_fd >= 0 && !out_gathers);
 }
 
-void port_start()
+void destination_start()
 {
-    collector_start();
-    keys_start();
     out_fd = -1;
     out_path = "";
     out_kind = "";
@@ -363,9 +359,8 @@ void port_on_printer_problem(void (*show)(const char* problem))
     printer_device_on_problem(show);
 }
 
-int port_finish()
+int destination_finish(int write_error)
 {
-    int write_error = collector_flush();
     if (out_fd >= 0 && !out_is_stdout) {
         if (close(out_fd) != 0 && write_error == 0 && errno != EINTR)
             write_error = errno;
@@ -381,6 +376,5 @@ int port_finish()
             cups_job_cancel();
         out_is_queue = false;
     }
-    keys_restore_terminal();
     return write_error;
 }

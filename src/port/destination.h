@@ -27,3 +27,12 @@ bool destination_takes_bands();
 // How many bytes the destination takes now without making the writer wait:
 // for a pipe, the room its reader has left in it; for any other, no bound.
 std::size_t destination_room();
+
+// A run begins: no destination open; standard input, output and error are
+// made sure of (port_start).
+void destination_start();
+
+// Closes the destination after the collector's last write, whose error is
+// `write_error` (0: none): a queue's job is finished, or cancelled when a
+// part of it failed or a signal stopped the print. Gives the first error.
+int destination_finish(int write_error);

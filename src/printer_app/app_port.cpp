@@ -1,6 +1,8 @@
-// The printer port over a job's sink. Rules:
-// - Bytes are gathered and leave a band at a time (or a full buffer), as
-//   the command line's collector sends them.
+// The printer port over a job's sink. The gathering, counting and Escape
+// after a band are band_out's, as for the command line; this file says
+// what differs here. Rules:
+// - Every band leaves at its end in one write to the sink, as the command
+//   line's collector sends it to a printer.
 // - After every band the job is asked whether it was cancelled: a cancelled
 //   job, or a printer that takes nothing more, is Escape to the run, so the
 //   printout stops after the band and the run still sends the page end.
@@ -9,38 +11,31 @@
 #include "printer_app/app_port.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "band_out/band_out.h"
 #include "printer/port.h"
 
 namespace {
 
 app_sink sink{};
 unsigned char out_buffer[16384];
-size_t out_used = 0;
-bool failed = false;     // the sink refused bytes
 bool cancelled = false;  // the job was cancelled mid-print
-bool escaped = false;
-bool counting = false;  // a dry run: nothing is sent
-int counted_bands = 0;
-long bands_sent = 0;
-long long bytes_sent = 0;
-void (*after_band)(long) = nullptr;
 
-void flush_output()
+int take(const unsigned char* bytes, size_t n)
 {
-    if (!failed && out_used > 0) {
-        if (sink.write != nullptr && sink.write(out_buffer, out_used, sink.data))
-            bytes_sent += static_cast<long long>(out_used);
-        else
-            failed = true;
-    }
-    out_used = 0;
+    return sink.write != nullptr && sink.write(bytes, n, sink.data) ? 0 : EIO;
 }
 
-bool dropping()
+bool every_band(size_t)
 {
-    return counting || failed;
+    return true;
+}
+
+int key_after_band()
+{
+    if (sink.cancelled != nullptr && sink.cancelled(sink.data))
+        cancelled = true;
+    return cancelled ? escape_key : 0;
 }
 
 }  // namespace
@@ -53,17 +48,14 @@ void app_port_begin(const app_sink& new_sink)
 // Every run begins here: its counts and its Escape afresh, the sink kept.
 void port_start()
 {
-    out_used = 0;
-    failed = cancelled = escaped = counting = false;
-    counted_bands = 0;
-    bands_sent = 0;
-    bytes_sent = 0;
-    after_band = nullptr;
+    cancelled = false;
+    use_band_port(band_port{take, every_band, key_after_band, nullptr}, out_buffer, sizeof out_buffer);
+    band_out_start();
 }
 
 bool app_port_failed()
 {
-    return failed;
+    return band_out_flush() != 0;
 }
 
 bool app_port_cancelled()
@@ -71,75 +63,6 @@ bool app_port_cancelled()
     return cancelled;
 }
 
-void printer_out(int byte)
-{
-    if (dropping())
-        return;
-    if (out_used == sizeof out_buffer)
-        flush_output();
-    out_buffer[out_used++] = static_cast<unsigned char>(byte & 0xFF);
-}
-
-void send_columns(const int16_t* cols, int n)
-{
-    for (int i = 0; i < n; i++)
-        printer_out(cols[i]);
-}
-
-void send_zeros(int n)
-{
-    for (int i = 0; i < n; i++)
-        printer_out(0);
-}
-
-int poll_escape()
-{
-    if (counting) {
-        counted_bands++;
-        return 0;
-    }
-    flush_output();
-    if (!failed) {
-        bands_sent++;
-        if (after_band != nullptr)
-            after_band(bands_sent);
-    }
-    if (!failed && sink.cancelled != nullptr && sink.cancelled(sink.data))
-        cancelled = true;
-    if (failed || cancelled)
-        escaped = true;
-    return escaped ? escape_key : 0;
-}
-
-bool escape_was_pressed()
-{
-    return escaped;
-}
-
-void port_begin_count()
-{
-    counting = true;
-    counted_bands = 0;
-}
-
-int port_end_count()
-{
-    counting = false;
-    return counted_bands;
-}
-
-long port_bands_sent()
-{
-    return bands_sent;
-}
-long long port_bytes_sent()
-{
-    return bytes_sent;
-}
-void port_after_band(void (*show)(long))
-{
-    after_band = show;
-}
 bool port_can_show_progress()
 {
     return false;
@@ -198,8 +121,7 @@ void port_begin_keys(bool) {}
 
 int port_finish()
 {
-    flush_output();
-    return failed ? EIO : 0;
+    return band_out_flush();
 }
 
 int port_stop_signal()

@@ -9,10 +9,12 @@
 
 namespace {
 
-std::mutex lock;
-std::condition_variable never;
-std::set<std::pair<int, int>> printing;  // (printer, job) being printed
-std::set<std::pair<int, int>> printed;   // (printer, job) done, the latest few
+// Never destroyed: a second thread waits on them for good, also while the
+// process ends.
+std::mutex& lock = *new std::mutex;
+std::condition_variable& never = *new std::condition_variable;
+std::set<std::pair<int, int>>& printing = *new std::set<std::pair<int, int>>;  // (printer, job) being printed
+std::set<std::pair<int, int>>& printed = *new std::set<std::pair<int, int>>;   // (printer, job) done, the latest few
 // A second thread comes within moments of the first: the latest jobs are
 // enough to know.
 constexpr size_t printed_kept = 1024;

@@ -11,13 +11,19 @@
 // through its symbol table: this definition takes its place. Checks run one
 // at a time; after a check, the next waits (at most two seconds) until a job
 // is processing or none is pending, so that no job is started twice; and while a job's thread has not
-// finished its job, a check from any other thread does nothing, for the
-// finishing thread checks itself (or, when PAPPL does not, its end does).
+// finished its job, a check of that printer from any other thread does
+// nothing, for the finishing thread checks itself (or, when PAPPL does not,
+// its end does); the other printers' checks go on, so that their jobs print
+// beside it.
 // Jobs print in the order they were accepted (their job ids).
 #include "printer_app/job_start.h"
 
+#include "printer_app/printer_state.h"
+
 #include <chrono>
+#include <ctime>
 #include <dlfcn.h>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,7 +33,7 @@ namespace {
 using check_function = void (*)(pappl_printer_t*);
 
 std::mutex one_check_at_a_time;
-int printing_threads = 0;  // job threads that have not finished their job; under the mutex
+std::map<pappl_printer_t*, int> printing_threads;  // job threads that have not finished their job; under the mutex
 
 check_function pappl_check()
 {
@@ -74,20 +80,26 @@ job_scan scan_jobs(pappl_printer_t* printer)
 void check_now(pappl_printer_t* printer)
 {
     check_function check = pappl_check();
-    if (check == nullptr)
-        return;
+    if (check == nullptr || server_stopping())
+        return;  // a stopping server starts nothing: the jobs that wait print at the next start
     job_scan before = scan_jobs(printer);
     if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) {
         check(printer);  // a stopped printer starts nothing: no wait
         return;
     }
     // PAPPL starts the pending job it lists first, the latest: the later
-    // ones are held for the moment, so that it starts the earliest.
+    // ones are held for the moment, so that it starts the earliest. A job
+    // whose document has come in meanwhile is pending too: held as well,
+    // until a scan finds none but the earliest.
     checking_here = true;
-    for (pappl_job_t* job : before.later)
-        papplJobHold(job, nullptr, "indefinite", 0);
+    std::vector<pappl_job_t*> held;
+    for (job_scan now = before; !now.later.empty(); now = scan_jobs(printer)) {
+        for (pappl_job_t* job : now.later)
+            papplJobHold(job, nullptr, "indefinite", 0);
+        held.insert(held.end(), now.later.begin(), now.later.end());
+    }
     check(printer);
-    for (pappl_job_t* job : before.later)
+    for (pappl_job_t* job : held)
         papplJobRelease(job, nullptr);
     checking_here = false;
     // Until a job is processing (the one started, or one that kept PAPPL
@@ -110,8 +122,9 @@ struct printing_here {
     {
         if (printer == nullptr)
             return false;
+        if (--printing_threads[printer] == 0)
+            printing_threads.erase(printer);
         printer = nullptr;
-        printing_threads--;
         return true;
     }
 
@@ -132,8 +145,10 @@ thread_local printing_here this_thread_job;
 void job_thread_begins(pappl_printer_t* printer)
 {
     std::lock_guard<std::mutex> held(one_check_at_a_time);
-    if (this_thread_job.printer == nullptr)
-        printing_threads++;
+    if (this_thread_job.printer != printer) {
+        this_thread_job.finish();
+        printing_threads[printer]++;
+    }
     this_thread_job.printer = printer;
 }
 
@@ -142,7 +157,7 @@ extern "C" void _papplPrinterCheckJobs(pappl_printer_t* printer)
     if (checking_here)
         return;  // a release within our own check: it has checked
     std::lock_guard<std::mutex> held(one_check_at_a_time);
-    if (!this_thread_job.finish() && printing_threads > 0)
+    if (!this_thread_job.finish() && printing_threads.count(printer) != 0)
         return;  // a job's thread is finishing: it checks when it is done
     check_now(printer);
 }
@@ -164,5 +179,5 @@ bool check_printers(pappl_system_t* system, void*)
 
 void check_printers_regularly(pappl_system_t* system)
 {
-    papplSystemAddTimerCallback(system, 0, 5, check_printers, nullptr);
+    papplSystemAddTimerCallback(system, time(nullptr), 5, check_printers, nullptr);
 }

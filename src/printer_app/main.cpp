@@ -12,8 +12,10 @@
 #include <pappl/pappl.h>
 
 #include "printer_app/access.h"
+#include "printer_app/device_out.h"
 #include "printer_app/driver.h"
 #include "printer_app/file_device.h"
+#include "printer_app/job_run.h"
 #include "printer_app/job_start.h"
 #include "printer_app/picture_job.h"
 #include "printer_app/raster_job.h"
@@ -142,9 +144,15 @@ pappl_system_t* make_system(int num_options, cups_option_t* options, void*)
     papplSystemSetFooterHTML(system, "TESSARO printer application");
     papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
                                const_cast<char*>(state_file.c_str()));
+    // How long a device may take no bytes before its job is aborted.
+    if (const char* timeout = cupsGetOption("device-timeout", num_options, options)) {
+        int seconds = std::atoi(timeout);
+        set_device_timeout(seconds >= 1 && seconds <= 86400 ? seconds : device_timeout());
+    }
     papplSystemLoadState(system, state_file.c_str());
     find_interrupted_jobs(system, folder);
     check_printers_regularly(system);
+    watch_printers(system, state_file.c_str());
     return system;
 }
 
@@ -156,13 +164,17 @@ void usage(void*)
         "Sub-commands: add, cancel, default, delete, devices, drivers, jobs, modify, options,\n"
         "  printers, server, shutdown, status, submit (see tessaro-printer-app(8)).\n"
         "Server options (-o NAME=VALUE): server-port, listen-hostname (localhost; * for all),\n"
-        "  spool-directory, log-file, log-level, auth-service (none for none), admin-group.");
+        "  spool-directory, log-file, log-level, auth-service (none for none), admin-group,\n"
+        "  device-timeout (seconds a device may take no data; 120).");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // A text job's print: a process of the server's own (job_run.h).
+    if (argc >= 2 && std::strcmp(argv[1], run_job_command) == 0)
+        return run_job_process(argc, argv);
     if (int code = no_server_exit(argc, argv, app_name); code >= 0)
         return code;
     for (int i = 1; i < argc && !serving; i++)

@@ -7,8 +7,8 @@
 
 #include "printer_app/driver.h"
 #include "printer_app/job_gate.h"
+#include "printer_app/device_out.h"
 #include "printer_app/job_rules.h"
-#include "printer_app/printer_state.h"
 #include "printer_app/raster_bands.h"
 #include "printer_app/raster_guard.h"
 #include "printer_app/restart.h"
@@ -36,10 +36,10 @@ bool send(pappl_job_t* job, pappl_device_t* device, raster_state& state)
 {
     if (!state.claim.first())
         state.out.clear();
-    if (!state.failed && !state.out.empty() && papplDeviceWrite(device, state.out.data(), state.out.size()) < 0) {
+    if (!state.failed && !state.out.empty() &&
+        device_send(job, device, reinterpret_cast<const unsigned char*>(state.out.data()), state.out.size()) !=
+            send_done)
         state.failed = true;
-        printer_device_lost(job);
-    }
     state.out.clear();
     return !state.failed;
 }

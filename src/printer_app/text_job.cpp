@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "printer_app/device_out.h"
 #include "printer_app/driver.h"
 #include "printer_app/job_checks.h"
 #include "printer_app/job_gate.h"
 #include "printer_app/job_rules.h"
 #include "printer_app/job_run.h"
-#include "printer_app/printer_state.h"
 #include "run/run.h"
 
 namespace {
@@ -128,6 +128,18 @@ int copies_of(pappl_job_t* job)
     return copies < 1 ? 1 : copies;
 }
 
+// A print stopped after its band: a cancelled job ends cancelled; one that
+// the server's stop ended is over too (aborted, with why), so that it does
+// not print again at the next start.
+bool stopped_as_asked(pappl_job_t* job)
+{
+    if (papplJobIsCanceled(job))
+        return true;
+    papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "The server stopped during the print: it ended after a band, with the page end.");
+    return false;
+}
+
 // Prints the job's file as text, once for every copy.
 bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
 {
@@ -141,12 +153,15 @@ bool print_text(pappl_job_t* job, pappl_device_t* device, bool utf8)
     papplJobSetImpressions(job, copies);
     for (int copy = 0; copy < copies && !papplJobIsCanceled(job); copy++) {
         print_outcome outcome = run_print(job, device, args);
-        if (outcome.device_failed) {
-            printer_device_lost(job);
+        if (outcome.device_failed)
+            return false;
+        if (outcome.stopped)
+            return stopped_as_asked(job);
+        if (outcome.code < 0) {
+            papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+            papplJobSetMessage(job, "The print failed: %s.", outcome.message.c_str());
             return false;
         }
-        if (outcome.cancelled)
-            return true;
         if (outcome.code != exit_printed) {
             papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
             papplJobSetMessage(job, "The document does not print: %s",
@@ -184,8 +199,8 @@ ssize_t read_start(const char* file, unsigned char* bytes, size_t n, bool& compl
     return static_cast<ssize_t>(got);
 }
 
-// Sends the file unchanged, once for every copy; a cancelled job ends after
-// the piece being sent with the page end, as the core's prints do.
+// Sends the file unchanged, once for every copy; a job that should stop
+// ends after the piece being sent with the page end, as the core's prints do.
 bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
 {
     static constexpr unsigned char page_end[] = {10, 27, '@'};  // LF, ESC @
@@ -204,22 +219,19 @@ bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
                 continue;
             if (n < 0)
                 break;
-            if (papplDeviceWrite(device, buffer, static_cast<size_t>(n)) < 0) {
+            send_result sent = device_send(job, device, buffer, static_cast<size_t>(n));
+            if (sent == send_done && job_should_stop(job))
+                sent = device_send(job, device, page_end, sizeof page_end) == send_done ? send_stopped : send_failed;
+            else if (sent == send_stopped)
+                device_owes_page_end(job);
+            if (sent != send_done) {
                 close(fd);
-                printer_device_lost(job);
-                return false;
-            }
-            if (papplJobIsCanceled(job)) {
-                papplDeviceWrite(device, page_end, sizeof page_end);
-                close(fd);
-                papplDeviceFlush(device);
-                return true;
+                return sent == send_stopped && stopped_as_asked(job);
             }
         }
         close(fd);
         papplJobSetImpressionsCompleted(job, 1);
     }
-    papplDeviceFlush(device);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // and no signals.
 #include "collector_fakes.h"
 
+#include "port/collector.h"
 #include "port/destination.h"
 #include "port/keys.h"
 #include "port/preview_pipe.h"
@@ -45,6 +46,7 @@ void forget_writes()
 {
     taken.clear();
     write_sizes.clear();
+    collector_start();
 }
 
 const std::string& written()

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Forgets what was written so far.
+// Forgets what was written so far and begins a print, as a run's
+// port_start does: the collector afresh.
 void forget_writes();
 
 // Whether the destination takes every band in a write of its own (a

@@ -64,8 +64,9 @@ def end_process(process):
 class Server:
     """tessaro-printer-app server in the foreground on 127.0.0.1."""
 
-    def __init__(self, app, extra=(), authenticate=False, listen="localhost"):
+    def __init__(self, app, extra=(), authenticate=False, listen="localhost", prefix=()):
         self.app = app
+        self.prefix = list(prefix)  # a command that runs the server (unshare ...), or none
         self.folder = tempfile.mkdtemp(prefix="tessaro-app-")
         self.port = free_port()
         self.env = dict(os.environ, SNAP_COMMON=self.folder)
@@ -85,7 +86,7 @@ class Server:
             args += ["-o", "auth-service=none"]
         for e in self.extra:
             args += ["-o", e]
-        self.process = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(self.prefix + args, env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def answers():
