@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "page/page_cutter.h"
 #include "page/page_grid.h"
 #include "port_capture.h"
 #include "preview/printer_model.h"
