@@ -15,7 +15,12 @@
 // nothing, for the finishing thread checks itself (or, when PAPPL does not,
 // its end does); the other printers' checks go on, so that their jobs print
 // beside it.
-// Jobs print in the order they were accepted (their job ids).
+// Jobs print in the order they were accepted (their job ids). PAPPL makes a
+// job pending, once its document is in, without any lock and before it
+// checks (_papplJobSubmitFile, also defined here), so a job could turn
+// pending between a check's last look at the jobs and PAPPL's start, and
+// PAPPL, which starts the latest pending job, started it before the earlier
+// ones: a document now comes in under the same mutex as the checks.
 #include "printer_app/job_start.h"
 
 #include "printer_app/printer_state.h"
@@ -31,6 +36,7 @@
 namespace {
 
 using check_function = void (*)(pappl_printer_t*);
+using submit_function = void (*)(pappl_job_t*, const char*);
 
 std::mutex one_check_at_a_time;
 std::map<pappl_printer_t*, int> printing_threads;  // job threads that have not finished their job; under the mutex
@@ -64,7 +70,8 @@ void scan_job(pappl_job_t* job, void* data)
     }
 }
 
-thread_local bool checking_here = false;  // our check runs PAPPL's in this thread
+thread_local bool checking_here = false;    // our check runs PAPPL's in this thread
+thread_local bool submitting_here = false;  // PAPPL takes a job's document in this thread, under the mutex
 
 job_scan scan_jobs(pappl_printer_t* printer)
 {
@@ -89,8 +96,8 @@ void check_now(pappl_printer_t* printer)
     }
     // PAPPL starts the pending job it lists first, the latest: the later
     // ones are held for the moment, so that it starts the earliest. A job
-    // whose document has come in meanwhile is pending too: held as well,
-    // until a scan finds none but the earliest.
+    // released meanwhile (no document comes in under the mutex) is pending
+    // too: held as well, until a scan finds none but the earliest.
     checking_here = true;
     std::vector<pappl_job_t*> held;
     for (job_scan now = before; !now.later.empty(); now = scan_jobs(printer)) {
@@ -156,10 +163,29 @@ extern "C" void _papplPrinterCheckJobs(pappl_printer_t* printer)
 {
     if (checking_here)
         return;  // a release within our own check: it has checked
+    if (submitting_here)
+        return;  // the mutex is held: the submission checks once it is let go
     std::lock_guard<std::mutex> held(one_check_at_a_time);
     if (!this_thread_job.finish() && printing_threads.count(printer) != 0)
         return;  // a job's thread is finishing: it checks when it is done
     check_now(printer);
+}
+
+// PAPPL's submission of a job's document, which makes the job pending, under
+// the mutex: no job turns pending while a check picks the one to start.
+extern "C" void _papplJobSubmitFile(pappl_job_t* job, const char* filename)
+{
+    static auto submit = reinterpret_cast<submit_function>(dlsym(RTLD_NEXT, "_papplJobSubmitFile"));
+    if (submit == nullptr)
+        return;
+    pappl_printer_t* printer = papplJobGetPrinter(job);
+    {
+        std::lock_guard<std::mutex> held(one_check_at_a_time);
+        submitting_here = true;
+        submit(job, filename);
+        submitting_here = false;
+    }
+    _papplPrinterCheckJobs(printer);
 }
 
 namespace {
