@@ -784,8 +784,11 @@ class SlowDevice(unittest.TestCase):
         self.assertTrue(got.endswith(FORM_END))
         self.assertTrue(full.startswith(got[:-len(FORM_END)]))
         # Stopped after a whole band: what follows in the full stream is the
-        # next band; the paper went on to the top of the next form.
-        self.assertTrue(full[len(got) - len(FORM_END):].startswith(b"\x1bA\x08"))
+        # next band (after the feed to a new form, where the cut fell before
+        # a row that goes on past a perforation or before the next page's
+        # form commands); the paper went on to the top of the next form.
+        rest = re.sub(rb"^\x0c(\x1b@\x1b2\x1bC(\x00.|.))?", b"", full[len(got) - len(FORM_END):], flags=re.S)
+        self.assertTrue(rest.startswith(b"\x1bA\x08"), full[len(got) - len(FORM_END):][:16].hex(" "))
         sets, end, form = paper_of(got)
         self.assertEqual((sets, end % form), ([0], 0))
 
