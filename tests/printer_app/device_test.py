@@ -10,6 +10,7 @@ import random
 import shutil
 import signal
 import subprocess
+import tempfile
 import sys
 import threading
 import time
@@ -352,13 +353,23 @@ def mount_namespace():
     """A command that runs a process in a mount namespace of its own, and
     the command that enters it; None where the machine gives none."""
     run = ["unshare", "-m", "--propagation", "private"]
-    enter = ["nsenter", "-m", "-t"]
+    # -r: the server's own root, also when the test runs in a chroot (entering
+    # a mount namespace alone puts a process at that namespace's root).
+    enter = ["nsenter", "-m", "-r", "-t"]
     if os.geteuid() != 0:
         run = ["unshare", "-U", "-r", "-m", "--propagation", "private"]
-        enter = ["nsenter", "-U", "-m", "--preserve-credentials", "-t"]
+        enter = ["nsenter", "-U", "-m", "-r", "--preserve-credentials", "-t"]
     if shutil.which("unshare") is None or shutil.which("nsenter") is None:
         return None
-    if subprocess.run(run + ["true"], capture_output=True).returncode != 0:
+    # A namespace alone is not enough (a chroot whose root is no mount point
+    # makes one but mounts nothing in it): mount a small tmpfs there.
+    probe = tempfile.mkdtemp()
+    try:
+        mounted = subprocess.run(run + ["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", probe],
+                                 capture_output=True).returncode == 0
+    finally:
+        os.rmdir(probe)
+    if not mounted:
         return None
     return run, enter
 
@@ -370,12 +381,15 @@ class MountedDevice(DeviceCase):
     def setUp(self):
         namespace = mount_namespace()
         if namespace is None:
-            self.skipTest("no mount namespace here (unshare)")
+            self.skipTest("no mount namespace here that mounts a tmpfs (unshare)")
         self.prefix, self.enter = namespace
         super().setUp()
         self.mounted = os.path.join(self.folder, "mounted")
         os.mkdir(self.mounted)
-        self.inside("mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", self.mounted)
+        try:
+            self.inside("mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", self.mounted)
+        except subprocess.CalledProcessError as e:
+            self.skipTest("the server's mount namespace mounts no tmpfs here: %s" % e.stderr.decode(errors="replace"))
         self.printer = add_on(self.server, "mounted", folder_uri(self.mounted))
 
     def inside(self, *command):
