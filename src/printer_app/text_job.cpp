@@ -20,6 +20,7 @@
 #include "printer_app/job_rules.h"
 #include "printer_app/job_run.h"
 #include "run/run.h"
+#include "text/utf8_input.h"
 
 namespace {
 
@@ -242,7 +243,17 @@ bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
 bool print_utf8_text(pappl_job_t* job, pappl_device_t* device, void*)
 {
     job_claim claim(job);
-    return !claim.first() || print_text(job, device, true);
+    if (!claim.first())
+        return true;
+    // A client that sends a code page 437 file as text/plain would get its
+    // drawing as blank space: such a file prints as code page 437.
+    unsigned char start[6000];
+    bool complete = false;
+    ssize_t n = read_start(papplJobGetFilename(job), start, sizeof start, complete);
+    bool cp437 = n > 0 && is_code_page_437_text(reinterpret_cast<const char*>(start), static_cast<int>(n), complete);
+    if (cp437)
+        papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The text/plain document is no UTF-8: it prints as code page 437.");
+    return print_text(job, device, !cp437);
 }
 
 bool print_cp437_text(pappl_job_t* job, pappl_device_t* device, void*)
