@@ -234,8 +234,7 @@ TEST(utf8_hint, code_page_437_said_to_be_utf8)
     } cases[] = {
         {"a code page 437 frame", "\xC9\xCD\xCD\xBB\r\n\xBA  \xBA\r\n\xC8\xCD\xCD\xBC\r\n", true, true},
         {"shades and blocks", "\xB0\xB1\xB2\xDB\xDF\xDC", true, true},
-        {"code page 437 that is UTF-8 in places", "\xDA\xC4\xBF \xC3\xB3 \xC0\xC4\xD9", true,
-         true},
+        {"code page 437 that is UTF-8 in places", "\xDA\xC4\xBF \xC3\xB3 \xC0\xC4\xD9", true, true},
         {"UTF-8 box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", true, false},
         {"UTF-8 with one stray Latin-1 byte", "caf\xE9 \xE2\x94\x80\xE2\x94\x80 na\xC3\xAFve", true, false},
         {"plain ASCII", "+--+\n|  |\n", true, false},
