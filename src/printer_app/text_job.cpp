@@ -219,10 +219,12 @@ bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
                 continue;
             if (n < 0)
                 break;
-            send_result sent = device_send(job, device, buffer, static_cast<size_t>(n));
-            if (sent == send_done && job_should_stop(job))
+            // The stop is looked at before a piece, not after it, so that a
+            // file sent whole gets no page end after its own end.
+            send_result sent = send_done;
+            if (job_should_stop(job))
                 sent = device_send(job, device, page_end, sizeof page_end) == send_done ? send_stopped : send_failed;
-            else if (sent == send_stopped)
+            else if ((sent = device_send(job, device, buffer, static_cast<size_t>(n))) == send_stopped)
                 device_owes_page_end(job);
             if (sent != send_done) {
                 close(fd);
