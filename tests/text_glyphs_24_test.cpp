@@ -67,9 +67,11 @@ TEST(text_glyphs_24, glyphs_are_the_pictures_drawn_here)
                                  "....####........####....", "....####........####....", "....####........####....",
                                  ".....####......####.....", ".....##############.....", ".......##########......."}));
     // Sideways: the full stop, as it reads when the sheet is turned back,
-    // its corners smoothed and its rows one and two dots tall in turn.
-    std::vector<std::string> stop(9, "..........######.........");
-    stop[0] = stop[7] = stop[8] = "...........####..........";
+    // three times as tall, its corners smoothed, its three pixel columns 3,
+    // 2 and 3 dots wide (as wide as the 9-pin sideways full stop).
+    std::vector<std::string> stop(9, ".........########........");
+    stop[0] = stop[8] = "...........####..........";
+    stop[1] = stop[7] = "..........######.........";
     EXPECT_EQ(picture_of('.', text_cell_24_sideways), drawn(25, 78, 48, stop));
 }
 

@@ -19,11 +19,16 @@ the program is compiled, as CELLS below says:
                     a dot of a doubled pixel takes the colour of the two
                     neighbours that meet at its corner when they agree and
                     the other two do not);
-  sideways 25 x 78  the same, its rows then one and two dots tall in turn
-                    (a pixel row three dots tall), the letter as it reads
-                    when the sheet is turned back, nine blank rows above it:
-                    the turned line makes it three times taller than wide,
-                    as the 9-pin sideways letters are.
+  sideways 25 x 78  three times as large with its diagonals smoothed
+                    (Scale3x), its pixel columns then 2 and 3 dots wide in
+                    turn (a column 2 dots wide leaves out its middle third):
+                    24 x 60 dots, the letter as it reads when the sheet is
+                    turned back, nine blank rows above it. A pixel is 2.5 x
+                    3 dots, as wide and as tall on paper as a pixel of the
+                    9-pin sideways letter (1/72 x 1/60 inch), and every
+                    stroke two pixels wide is 5 dots wide wherever it
+                    stands (the letters stand in columns 1 to 8: 2, 3, 2,
+                    3, ... dots; columns 0 and 9 are 2 dots each).
 Every cell keeps its last column blank, so that letters never touch.
 
 Why 10x20: of the freely licensed bitmap fonts Debian ships it is one that has
@@ -36,9 +41,13 @@ of them):
   size 1   10x20 0.949, 9x18 0.935, Terminus bold 10x20 0.928;
   size 3   10x20 smoothed 0.951, Terminus bold 16x32 0.915, bold 14x28
            0.914, 10x20 doubled without smoothing 0.910;
-  sideways 10x20 smoothed 0.934, without smoothing 0.909, Terminus bold
-           12x24 (2 x 3 dots a pixel) 0.869, bold 10x20 0.866, 9x18 (2 x 4)
-           0.842, Terminus 12x24 0.775.
+  sideways 10x20 smoothed three times as large, 2.5 x 3 dots a pixel
+           0.949 (its columns 1 to 8 3, 2, 3, ... dots wide instead:
+           0.946), the same unsmoothed 0.901; smoothed twice as
+           large, its rows one and two dots tall in turn (2 x 3 dots a
+           pixel: 0.8 of the 9-pin sideways letter's width) 0.934, without
+           smoothing 0.909, Terminus bold 12x24 (2 x 3) 0.869, bold 10x20
+           0.866, 9x18 (2 x 4) 0.842, Terminus 12x24 0.775.
 misc-fixed's 12x24 lacks 54 of the characters, Spleen 48. The comparison
 needs tesseract-ocr and the Terminus fonts (xfonts-terminus) besides.
 """
@@ -60,13 +69,16 @@ FONT = '10x20'
 
 # cell: (width, height, left, top, drawing): the font's picture set into the
 # cell at column `left`, row `top`, drawn as text_glyphs_24.cpp draws it:
-# 'as drawn', 'smoothed double' (Scale2x) or 'smoothed double taller'
-# (Scale2x, its rows one and two dots tall in turn).
+# 'as drawn', 'smoothed double' (Scale2x) or 'smoothed triple sideways'
+# (Scale3x, its pixel columns 2 and 3 dots wide in turn). The comparison
+# below also draws 'smoothed double taller' (Scale2x, its rows one and two
+# dots tall in turn: the sideways letter 0.8 as wide) and 'triple sideways'
+# (each pixel 2 or 3 x 3 dots, unsmoothed).
 CELLS = [
     ('small', 12, 20, 1, 0, 'as drawn'),
     ('medium', 15, 20, 2, 0, 'as drawn'),
     ('large', 24, 40, 2, 0, 'smoothed double'),
-    ('sideways', 25, 78, 2, 9, 'smoothed double taller'),
+    ('sideways', 25, 78, 0, 9, 'smoothed triple sideways'),
 ]
 
 SAMPLE = [
@@ -86,29 +98,79 @@ def font_picture(font, point, code):
     return g
 
 
-def scale2x(rows):
-    """Twice as large, a dot of a doubled pixel p taking the colour of its
-    corner's two neighbours (of a above, b right, c left, e below) when they
-    agree and the other two do not."""
+def upscaled(rows, factor, block_of):
+    """The picture `factor` times as large, each pixel's factor x factor dots
+    (row by row) as block_of(at, y, x) gives them, at(y, x) telling whether
+    a pixel is set (blank outside the picture)."""
     height, width = len(rows), len(rows[0])
 
     def at(y, x):
         return 0 <= y < height and 0 <= x < width and rows[y][x] == '#'
 
-    out = [['.'] * (2 * width) for _ in range(2 * height)]
+    out = [['.'] * (factor * width) for _ in range(factor * height)]
     for y in range(height):
         for x in range(width):
-            p, a, b, c, e = at(y, x), at(y - 1, x), at(y, x + 1), at(y, x - 1), at(y + 1, x)
-            corners = [a if c == a and c != e and a != b else p, b if a == b and a != c and b != e else p,
-                       c if e == c and e != b and c != a else p, e if b == e and b != a and e != c else p]
-            for k, dot in enumerate(corners):
-                out[2 * y + k // 2][2 * x + k % 2] = '#' if dot else '.'
+            for k, dot in enumerate(block_of(at, y, x)):
+                out[factor * y + k // factor][factor * x + k % factor] = '#' if dot else '.'
     return [''.join(r) for r in out]
+
+
+def scale2x(rows):
+    """Twice as large, a dot of a doubled pixel p taking the colour of its
+    corner's two neighbours (of a above, b right, c left, e below) when they
+    agree and the other two do not."""
+
+    def corners(at, y, x):
+        p, a, b, c, e = at(y, x), at(y - 1, x), at(y, x + 1), at(y, x - 1), at(y + 1, x)
+        return [a if c == a and c != e and a != b else p, b if a == b and a != c and b != e else p,
+                c if e == c and e != b and c != a else p, e if b == e and b != a and e != c else p]
+
+    return upscaled(rows, 2, corners)
+
+
+def scale3x(rows):
+    """Three times as large (AdvMAME3x): of the pixel e with a b c above,
+    d and f beside and g h i below, a corner dot takes the colour of the two
+    neighbours that meet there when they agree and the other two do not, a
+    side dot the same where the diagonal passes by."""
+
+    def block(at, y, x):
+        a, b, c = at(y - 1, x - 1), at(y - 1, x), at(y - 1, x + 1)
+        d, e, f = at(y, x - 1), at(y, x), at(y, x + 1)
+        g, h, i = at(y + 1, x - 1), at(y + 1, x), at(y + 1, x + 1)
+        top_left = d == b and b != f and d != h
+        top_right = b == f and b != d and f != h
+        bottom_left = d == h and d != b and h != f
+        bottom_right = h == f and d != h and b != f
+        return [d if top_left else e, b if (top_left and e != c) or (top_right and e != a) else e,
+                f if top_right else e,
+                d if (top_left and e != g) or (bottom_left and e != a) else e, e,
+                f if (top_right and e != i) or (bottom_right and e != c) else e,
+                d if bottom_left else e, h if (bottom_left and e != i) or (bottom_right and e != g) else e,
+                f if bottom_right else e]
+
+    return upscaled(rows, 3, block)
+
+
+# The sideways cell's widths of the picture's columns, in dots.
+SIDEWAYS_COLUMN_WIDTHS = [2, 2, 3, 2, 3, 2, 3, 2, 3, 2]
+
+
+def narrowed(thrice):
+    """Of each pixel column's three dot columns, a column 2 dots wide keeps
+    the outer two."""
+    keep = [3 * x + third for x, w in enumerate(SIDEWAYS_COLUMN_WIDTHS) for third in range(3)
+            if w == 3 or third != 1]
+    return [''.join(row[k] for k in keep) for row in thrice]
 
 
 def drawn_as(rows, drawing):
     if drawing == 'as drawn':
         return rows
+    if drawing == 'smoothed triple sideways':
+        return narrowed(scale3x(rows))
+    if drawing == 'triple sideways':
+        return narrowed(scaled(rows, 3, 3))
     twice = scale2x(rows)
     if drawing == 'smoothed double':
         return twice
@@ -154,8 +216,8 @@ def emit(points, pictures):
     w('// 437 character, row by row from the top, a set bit a dot; bit 9 is the')
     w('// leftmost dot column. text_glyphs_24.cpp sets each picture into the cells')
     w('// of dots 1/180 inch apart: at sizes 1 and 2 as drawn, at size 3 twice as')
-    w('// large with its diagonals smoothed (Scale2x), sideways the same with its')
-    w('// rows one and two dots tall in turn. Generated by')
+    w('// large with its diagonals smoothed (Scale2x), sideways three times as large')
+    w('// smoothed (Scale3x), its pixel columns 2 and 3 dots wide in turn. Generated by')
     w('// tools/make_text_glyphs_24.py from the X11 misc-fixed font 10x20 (public')
     w('// domain: "Public domain font. Share and enjoy."; Debian xfonts-base).')
     w('// Do not edit; change the generator and run:')
@@ -228,6 +290,7 @@ CANDIDATES = [
     ('small', 'ter-u20b_unicode', 1, 0, 'as drawn', 1, 1),
     ('large', '10x20', 2, 0, 'smoothed double', 1, 1), ('large', '10x20', 2, 0, 'as drawn', 2, 2),
     ('large', 'ter-u32b_unicode', 4, 4, 'as drawn', 1, 1), ('large', 'ter-u28b_unicode', 5, 6, 'as drawn', 1, 1),
+    ('sideways', '10x20', 0, 9, 'smoothed triple sideways', 1, 1), ('sideways', '10x20', 0, 9, 'triple sideways', 1, 1),
     ('sideways', '10x20', 2, 9, 'smoothed double taller', 1, 1), ('sideways', '10x20', 2, 9, 'as drawn', 2, 3),
     ('sideways', 'ter-u24b_unicode', 0, 3, 'as drawn', 2, 3), ('sideways', 'ter-u24n_unicode', 0, 3, 'as drawn', 2, 3),
     ('sideways', 'ter-u20b_unicode', 2, 9, 'as drawn', 2, 3), ('sideways', '9x18', 3, 3, 'as drawn', 2, 4),
