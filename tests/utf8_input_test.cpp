@@ -223,6 +223,30 @@ TEST(utf8_hint, valid_utf8_with_box_drawing)
     }
 }
 
+// A text said to be UTF-8 that is code page 437 all the same.
+TEST(utf8_hint, code_page_437_said_to_be_utf8)
+{
+    struct cp437_case {
+        const char* name;
+        std::string bytes;
+        bool complete;
+        bool cp437;
+    } cases[] = {
+        {"a code page 437 frame", "\xC9\xCD\xCD\xBB\r\n\xBA  \xBA\r\n\xC8\xCD\xCD\xBC\r\n", true, true},
+        {"shades and blocks", "\xB0\xB1\xB2\xDB\xDF\xDC", true, true},
+        {"code page 437 that is UTF-8 in places", "\xDA\xC4\xBF \xC3\xB3 \xC0\xC4\xD9", true, true},
+        {"UTF-8 box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", true, false},
+        {"UTF-8 with one stray Latin-1 byte", "caf\xE9 \xE2\x94\x80\xE2\x94\x80 na\xC3\xAFve", true, false},
+        {"plain ASCII", "+--+\n|  |\n", true, false},
+        {"nothing", "", true, false},
+        {"a UTF-8 character cut off by the end of what was read", "\xE2\x94\x80\xE2\x94", false, false},
+    };
+    for (const cp437_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_code_page_437_text(c.bytes.data(), static_cast<int>(c.bytes.size()), c.complete), c.cp437);
+    }
+}
+
 // Whether the C library's character set converters are loaded in this
 // process: they are shared objects of their own (gconv modules).
 bool converters_loaded()

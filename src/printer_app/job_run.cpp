@@ -153,6 +153,14 @@ pid_t start_run(const std::vector<std::string>& args, int bands_end, int message
 // The page end of a print that stops: a text job prints on forms.
 constexpr unsigned char page_end[] = {12, 27, '@'};  // FF, ESC @: on to the next top of form
 
+// True when a frame leaves the printer at a top of form: the print's last
+// frame is the page end, and a stop that comes after it (before the print's
+// process has ended) owes the printer nothing more.
+bool ends_with_page_end(const char* frame, size_t length)
+{
+    return length >= sizeof page_end && std::memcmp(frame + length - sizeof page_end, page_end, sizeof page_end) == 0;
+}
+
 }  // namespace
 
 print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vector<std::string>& args)
@@ -183,6 +191,10 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
     send_result sent = send_done;
     bool told_to_stop = false;
     bool killed = false;
+    // Where the printer is: at a top of form until a band of this job is
+    // sent (the job before ended there), and again after the page end. A
+    // job stopped there gets no page end, which would feed a blank form.
+    bool at_top_of_form = true;
     pollfd fds[2] = {{bands[0], POLLIN, 0}, {messages[0], POLLIN, 0}};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         if (!told_to_stop && job_should_stop(job)) {
@@ -190,7 +202,7 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
             killed = true;
             kill(pid, SIGKILL);
             frames.clear();
-            if (sent == send_done)
+            if (sent == send_done && !at_top_of_form)
                 sent = device_send(job, device, page_end, sizeof page_end);
         }
         if (poll(fds, 2, 200) < 0 && errno != EINTR)
@@ -227,9 +239,11 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
             }
             if (frames.size() - at - sizeof length < length)
                 break;
-            if (sent == send_done && !told_to_stop)
-                sent = device_send(job, device,
-                                   reinterpret_cast<const unsigned char*>(frames.data()) + at + sizeof length, length);
+            if (sent == send_done && !told_to_stop) {
+                const char* frame = frames.data() + at + sizeof length;
+                sent = device_send(job, device, reinterpret_cast<const unsigned char*>(frame), length);
+                at_top_of_form = ends_with_page_end(frame, length);
+            }
             at += sizeof length + length;
             if (sent != send_done && !killed) {
                 killed = true;
@@ -254,7 +268,7 @@ print_outcome run_print(pappl_job_t* job, pappl_device_t* device, const std::vec
     if (WIFSIGNALED(status) && !killed && !told_to_stop) {
         outcome.message = std::string("the print ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                           strsignal(WTERMSIG(status)) + ")";
-        if (sent == send_done)
+        if (sent == send_done && !at_top_of_form)
             sent = device_send(job, device, page_end, sizeof page_end);
     }
     outcome.device_failed = sent == send_failed;

@@ -160,7 +160,7 @@ void usage(void*)
 {
     std::puts(
         "Usage: tessaro-printer-app SUB-COMMAND [OPTIONS] [FILENAME]\n"
-        "Serves 9-pin ESC/P dot-matrix printers as IPP Everywhere printers.\n"
+        "Serves 9-pin ESC/P and 24-pin ESC/P2 dot-matrix printers as IPP Everywhere printers.\n"
         "Sub-commands: add, cancel, default, delete, devices, drivers, jobs, modify, options,\n"
         "  printers, server, shutdown, status, submit (see tessaro-printer-app(8)).\n"
         "Server options (-o NAME=VALUE): server-port, listen-hostname (localhost; * for all),\n"

@@ -20,6 +20,7 @@
 #include "printer_app/job_rules.h"
 #include "printer_app/job_run.h"
 #include "run/run.h"
+#include "text/utf8_input.h"
 
 namespace {
 
@@ -219,10 +220,12 @@ bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
                 continue;
             if (n < 0)
                 break;
-            send_result sent = device_send(job, device, buffer, static_cast<size_t>(n));
-            if (sent == send_done && job_should_stop(job))
+            // The stop is looked at before a piece, not after it, so that a
+            // file sent whole gets no page end after its own end.
+            send_result sent = send_done;
+            if (job_should_stop(job))
                 sent = device_send(job, device, page_end, sizeof page_end) == send_done ? send_stopped : send_failed;
-            else if (sent == send_stopped)
+            else if ((sent = device_send(job, device, buffer, static_cast<size_t>(n))) == send_stopped)
                 device_owes_page_end(job);
             if (sent != send_done) {
                 close(fd);
@@ -240,7 +243,17 @@ bool send_unchanged(pappl_job_t* job, pappl_device_t* device, int copies)
 bool print_utf8_text(pappl_job_t* job, pappl_device_t* device, void*)
 {
     job_claim claim(job);
-    return !claim.first() || print_text(job, device, true);
+    if (!claim.first())
+        return true;
+    // A client that sends a code page 437 file as text/plain would get its
+    // drawing as blank space: such a file prints as code page 437.
+    unsigned char start[6000];
+    bool complete = false;
+    ssize_t n = read_start(papplJobGetFilename(job), start, sizeof start, complete);
+    bool cp437 = n > 0 && is_code_page_437_text(reinterpret_cast<const char*>(start), static_cast<int>(n), complete);
+    if (cp437)
+        papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The text/plain document is no UTF-8: it prints as code page 437.");
+    return print_text(job, device, !cp437);
 }
 
 bool print_cp437_text(pappl_job_t* job, pappl_device_t* device, void*)

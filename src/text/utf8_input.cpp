@@ -411,3 +411,22 @@ bool is_utf8_box_drawing(const char* bytes, int n, bool complete)
     }
     return boxes > 0 && decoder.report.bad_count == 0;
 }
+
+bool is_code_page_437_text(const char* bytes, int n, bool complete)
+{
+    utf8_decoder decoder;
+    decoder.checking_only = true;
+    long characters = 0;  // well-formed characters beyond ASCII
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    for (int i = 0; i < n; i++) {
+        long bad_before = decoder.report.bad_count;
+        char out[2];
+        if (utf8_feed(decoder, b[i], out) > 0 && b[i] >= 0x80 && decoder.report.bad_count == bad_before)
+            characters++;
+    }
+    if (complete) {
+        char out[2];
+        utf8_feed(decoder, -1, out);
+    }
+    return decoder.report.bad_count > characters;
+}

@@ -165,6 +165,17 @@ class TextJobs(AppCase):
         one = harness.tessaro_stream(TESSARO, text, ["-2", "--utf8", "--pages=all"], self.folder)
         self.assertEqual(got, one * 3)
 
+    def test_code_page_437_sent_as_text_plain(self):
+        # The drawing prints as the code page 437 file it is, not as blank
+        # space; a UTF-8 text with one stray byte of another code page
+        # stays UTF-8.
+        cp437 = self.fixture("cp437.txt", cp437_rows(30))
+        got = self.print_and_take(self.wide, self.wide_device, cp437, "text/plain", ["integer tessaro-size 2"])
+        self.assertEqual(got, harness.tessaro_stream(TESSARO, cp437, ["-2", "--pages=all"], self.folder))
+        stray = self.fixture("stray.txt", box_rows(30) + b"caf\xe9\r\n")
+        got = self.print_and_take(self.wide, self.wide_device, stray, "text/plain", ["integer tessaro-size 2"])
+        self.assertEqual(got, harness.tessaro_stream(TESSARO, stray, ["-2", "--utf8", "--pages=all"], self.folder))
+
     def test_the_apps_own_submit_and_printer_defaults(self):
         text = self.fixture("submit.txt", box_rows(20))
         self.server.command("submit", "-u", self.wide, "-o", "tessaro-size=2", "-o", "tessaro-darker=true",
