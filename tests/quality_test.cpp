@@ -31,7 +31,7 @@ bytes high_band_header(int feed_byte, int n)
 
 // The draft stream as high quality makes it: every ESC K band of n
 // columns c0 ... becomes ESC L with 2n columns c0, c0 & c1, c1, c1 & c2,
-// ..., the last followed by nothing (letters: c0, 0, c1, 0, ...);
+// ..., the last followed by nothing (upright letters: c0, 0, c1, 0, ...);
 // everything else as it was.
 bytes as_high_quality(const bytes& draft, bool solid = true)
 {
@@ -112,12 +112,13 @@ TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
     struct size_case {
         int size;
         int double_strike;
-        bool text;  // a page of letters only: they keep their dots
+        bool text;  // a page of letters only: upright they keep their dots, turned they close like lines
         bool narrow;
     } cases[] = {
-        {1, 0, false, false}, {2, 1, false, false}, {3, 0, false, false}, {3, 1, false, false}, {4, 0, false, false},
-        {5, 1, false, false}, {1, 0, false, true},  {2, 0, false, true},  {3, 0, false, true},  {5, 0, false, true},
-        {1, 0, true, false},  {2, 1, true, false},  {3, 0, true, false},  {4, 0, true, false},  {5, 0, true, true},
+        {1, 0, false, false}, {2, 1, false, false}, {3, 0, false, false}, {3, 1, false, false},
+        {4, 0, false, false}, {5, 1, false, false}, {1, 0, false, true},  {2, 0, false, true},
+        {3, 0, false, true},  {5, 0, false, true},  {1, 0, true, false},  {2, 1, true, false},
+        {3, 0, true, false},  {4, 0, true, false},  {5, 1, true, false},  {5, 0, true, true},
     };
     const std::string drawing = frame + row("\xDB\xDC\xDD\xDE\xDF\xB0\xB2_");
     const std::string letters = row("Abc xyz") + row("0123 W%&");
@@ -135,7 +136,7 @@ TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
         }
         extension.text = false;
         extension.narrow_carriage = false;
-        EXPECT_STREAM(as_high_quality(draft, !c.text), high);
+        EXPECT_STREAM(as_high_quality(draft, !c.text || c.size >= 4), high);
         // The 8-inch line's squeezed bands have no finer mode: unchanged.
         if (c.narrow && c.size >= 3) {
             EXPECT_STREAM(draft, high);

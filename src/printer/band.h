@@ -6,7 +6,8 @@
 //                 that has a dot wherever both of its neighbours have one,
 //                 so that a run of dots across closes into a solid stroke
 //                 while a line down keeps its width and a shade its
-//                 texture (the letters of --text keep their dots);
+//                 texture (the upright letters of --text keep their
+//                 dots; the turned ones close like the lines);
 //   24-pin:       ESC * 39 (180 dpi, 24 pins 1/180 inch apart), three dot
 //                 columns per page column, the top 20 pins a band of 8/72
 //                 inch; line spacing ESC 3 20.
@@ -33,10 +34,11 @@ void band_begin(int feed, int n);
 void band_blank(int n);
 
 // 9-pin column bytes, one per page column, bit 7 the top pin. At high
-// quality only `solid` columns (the drawing characters') close the gaps
-// between them: letters keep their draft dots, which read best (a
-// letter's strokes filled or its columns struck twice, the words of
-// --text read back less well at sizes 1 and 2).
+// quality only `solid` columns (the drawing characters', and the turned
+// lines' of sizes 4 and 5, letters too) close the gaps between them: the
+// upright letters keep their draft dots, which read best (their strokes
+// filled, thickened by half a column or struck twice, the words of --text
+// read back less well at sizes 1 and 2, and no better at size 3).
 void band_columns(const int16_t* cols, int n, bool solid = true);
 
 // 24-pin dot columns, dots_per_page_column to a page column: bit 19 the

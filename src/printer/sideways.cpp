@@ -27,13 +27,6 @@ int inset_for_depth(int depth)
     return ((24 - depth) * 26) / 2 + 7;  // 13 columns more for every row less
 }
 
-// Whether a turned line's character prints a text glyph (--text).
-static bool shows_text(char cell)
-{
-    const int code = static_cast<unsigned char>(cell);
-    return extension.text && code != ' ' && code != 232 && !keeps_drawing_glyph(code);
-}
-
 int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, int depth)
 {
     CHECK(depth >= 0 && depth < 25);
@@ -70,7 +63,10 @@ int print_sideways_band(char* line_two, char* line_one, int depth_of, int feed, 
         else
             cell_pair_bands(static_cast<unsigned char>(line_one[i]), static_cast<unsigned char>(line_two[i]),
                             band_bytes, depth_of);
-        band_columns(band_bytes, cell_width, !shows_text(line_one[i]) && !shows_text(line_two[i]));
+        // A turned letter's strokes down the sheet are runs of band columns:
+        // at high quality they close into solid strokes as the lines do,
+        // and the gap of a column between two strokes stays open.
+        band_columns(band_bytes, cell_width);
     }
     CHECK((i * 26) + inset <= line_length);
     band_blank(line_length - inset - i * cell_width);
