@@ -74,6 +74,13 @@ def split_stream(test, data, streams):
             if kept > 16 and data.startswith(PAGE_END, at + kept) and band_cut(full, data[at:at + kept] + PAGE_END):
                 found.append((name, at, at + kept + len(PAGE_END), False))
                 break
+            # Cut at the end of a page: the printer was at a top of form, so
+            # the stream's own page end is the last of it (what follows may
+            # begin as the next page would, up to its first band).
+            end = data.rfind(PAGE_END, at, at + kept)
+            if end > at + 16 and band_cut(full, data[at:end + len(PAGE_END)]):
+                found.append((name, at, end + len(PAGE_END), False))
+                break
         else:
             test.fail("a stream that is no job's at byte %d of %d (printed: %s)" % (at, len(data), found))
         at = found[-1][2]
