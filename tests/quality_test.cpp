@@ -1,7 +1,8 @@
 // --quality=high on the 9-pin head, byte for byte: every band an ESC L
 // image of twice the columns, each draft column followed by the column
-// between it and the next, which has a dot only where both have one; the
-// bands squeezed onto the 8-inch line stay 80-dpi images.
+// between it and the next, which has a dot only where both have one (the
+// letters of --text: right of their strokes at size 3, none at sizes 1 and
+// 2); the bands squeezed onto the 8-inch line stay 80-dpi images.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,9 +32,11 @@ bytes high_band_header(int feed_byte, int n)
 
 // The draft stream as high quality makes it: every ESC K band of n
 // columns c0 ... becomes ESC L with 2n columns c0, c0 & c1, c1, c1 & c2,
-// ..., the last followed by nothing (upright letters: c0, 0, c1, 0, ...);
-// everything else as it was.
-bytes as_high_quality(const bytes& draft, bool solid = true)
+// ..., the last followed by nothing; the letters at size 3 c0, c0 & ~c1,
+// c1, ..., the last followed by itself; those at sizes 1 and 2 c0, 0, c1,
+// 0, ...; everything else as it was.
+enum class fill { runs, right_edges, none };
+bytes as_high_quality(const bytes& draft, fill between = fill::runs)
 {
     bytes out;
     std::size_t i = 0;
@@ -54,7 +57,10 @@ bytes as_high_quality(const bytes& draft, bool solid = true)
         const char* c = draft.data() + i + 8;
         for (int k = 0; k < n; k++) {
             out += c[k];
-            out += k + 1 < n && solid ? static_cast<char>(c[k] & c[k + 1]) : '\0';
+            const char next = k + 1 < n ? c[k + 1] : '\0';
+            out += between == fill::runs          ? static_cast<char>(c[k] & next)
+                   : between == fill::right_edges ? static_cast<char>(c[k] & ~next)
+                                                  : '\0';
         }
         i += 8 + n;
     }
@@ -112,7 +118,8 @@ TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
     struct size_case {
         int size;
         int double_strike;
-        bool text;  // a page of letters only: upright they keep their dots, turned they close like lines
+        bool text;  // a page of letters only: at sizes 1 and 2 they keep their dots, at 3 they widen, turned
+                    // they close like lines
         bool narrow;
     } cases[] = {
         {1, 0, false, false}, {2, 1, false, false}, {3, 0, false, false}, {3, 1, false, false},
@@ -136,7 +143,8 @@ TEST(quality_high, every_size_is_the_draft_print_with_the_columns_between)
         }
         extension.text = false;
         extension.narrow_carriage = false;
-        EXPECT_STREAM(as_high_quality(draft, !c.text || c.size >= 4), high);
+        const fill between = !c.text || c.size >= 4 ? fill::runs : c.size == 3 ? fill::right_edges : fill::none;
+        EXPECT_STREAM(as_high_quality(draft, between), high);
         // The 8-inch line's squeezed bands have no finer mode: unchanged.
         if (c.narrow && c.size >= 3) {
             EXPECT_STREAM(draft, high);

@@ -13,7 +13,8 @@ enum class band_kind { draft, high, dots_24 };
 band_kind kind = band_kind::draft;
 int columns_due = 0;            // page columns the band announced
 int columns_sent = 0;           // page columns that came
-int16_t previous = 0;           // high: the last column sent, for the one between it and the next
+int16_t previous_run = 0;       // high: the last column sent, when it closes runs
+int16_t previous_edge = 0;      // high: the last column sent, when its strokes widen to the right
 uint32_t dots[most_band_dots];  // 24 pins: the band's dot columns until its end
 int dot_count = 0;
 int band_feed = 1;  // 24 pins: the feed the header is to begin with
@@ -95,11 +96,15 @@ void band_blank(int n)
         columns_sent += n;
         break;
     case band_kind::high:
-        // Every blank column and the one before it: nothing between them.
+        // The column before the blank ones widens the strokes that end
+        // there; nothing between the blank ones.
         if (n > 0) {
-            send_zeros(columns_sent > 0 ? 2 * n : 2 * n - 1);
+            if (columns_sent > 0)
+                send_columns(&previous_edge, 1);
+            send_zeros(2 * n - 1);
             columns_sent += n;
-            previous = 0;
+            previous_run = 0;
+            previous_edge = 0;
         }
         break;
     case band_kind::dots_24:
@@ -110,7 +115,7 @@ void band_blank(int n)
     }
 }
 
-void band_columns(const int16_t* cols, int n, bool solid)
+void band_columns(const int16_t* cols, int n, high_fill fill)
 {
     CHECK(kind != band_kind::dots_24);
     if (kind == band_kind::draft) {
@@ -122,10 +127,13 @@ void band_columns(const int16_t* cols, int n, bool solid)
     static int16_t doubled[2 * 640];
     int m = 0;
     for (int i = 0; i < n; i++, columns_sent++) {
-        if (columns_sent > 0)
-            doubled[m++] = solid ? static_cast<int16_t>(previous & cols[i]) : 0;
+        if (columns_sent > 0) {
+            const int16_t run = fill == high_fill::runs ? static_cast<int16_t>(previous_run & cols[i]) : 0;
+            doubled[m++] = static_cast<int16_t>(run | (previous_edge & ~cols[i]));
+        }
         doubled[m++] = cols[i];
-        previous = solid ? cols[i] : 0;
+        previous_run = fill == high_fill::runs ? cols[i] : 0;
+        previous_edge = fill == high_fill::right_edges ? cols[i] : 0;
         if (m + 2 > 2 * 640) {
             send_columns(doubled, m);
             m = 0;
@@ -152,8 +160,10 @@ void band_end()
 {
     CHECK(columns_sent == columns_due);
     if (kind == band_kind::high) {
-        const int16_t last = 0;  // past the band's last column nothing joins it
-        send_columns(&last, 1);
+        // Past the band's last column nothing joins it; a stroke there widens.
+        send_columns(&previous_edge, 1);
+        previous_run = 0;
+        previous_edge = 0;
     }
     if (kind == band_kind::dots_24) {
         CHECK(dot_count == columns_due * twenty_four_pin_head.dots_per_page_column);

@@ -3,11 +3,10 @@
 // head at draft quality; this turns them into the head's own bit image:
 //   9-pin, draft: ESC K, one column byte per page column, as sent;
 //   9-pin, high:  ESC L (120 dpi), every page column followed by a column
-//                 that has a dot wherever both of its neighbours have one,
-//                 so that a run of dots across closes into a solid stroke
+//                 that fills the gap to the next (high_fill below), so
+//                 that a run of dots across closes into a solid stroke
 //                 while a line down keeps its width and a shade its
-//                 texture (the upright letters of --text keep their
-//                 dots; the turned ones close like the lines);
+//                 texture, and letters print darker where they can;
 //   24-pin:       ESC * 39 (180 dpi, 24 pins 1/180 inch apart), three dot
 //                 columns per page column, the top 20 pins a band of 8/72
 //                 inch; line spacing ESC 3 20.
@@ -33,13 +32,20 @@ void band_begin(int feed, int n);
 // n page columns without a dot.
 void band_blank(int n);
 
-// 9-pin column bytes, one per page column, bit 7 the top pin. At high
-// quality only `solid` columns (the drawing characters', and the turned
-// lines' of sizes 4 and 5, letters too) close the gaps between them: the
-// upright letters keep their draft dots, which read best (their strokes
-// filled, thickened by half a column or struck twice, the words of --text
-// read back less well at sizes 1 and 2, and no better at size 3).
-void band_columns(const int16_t* cols, int n, bool solid = true);
+// How a 9-pin band at high quality fills the column between two page
+// columns:
+//   runs:        a dot where both neighbours have one (the drawing
+//                characters, the turned lines of sizes 4 and 5, letters
+//                too): a run across closes into a solid stroke;
+//   right_edges: a dot right of each dot whose next column has none (the
+//                letters at size 3): every stroke half a column wider, and
+//                a gap of a whole column between strokes still open;
+//   none:        nothing (the letters at sizes 1 and 2, whose cells are too
+//                small: every darker design tried read back less well).
+enum class high_fill { runs, right_edges, none };
+
+// 9-pin column bytes, one per page column, bit 7 the top pin.
+void band_columns(const int16_t* cols, int n, high_fill fill = high_fill::runs);
 
 // 24-pin dot columns, dots_per_page_column to a page column: bit 19 the
 // band's top dot row, bit 0 its 20th.

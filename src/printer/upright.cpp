@@ -73,7 +73,7 @@ void emit_glyph(int character, int width)
     }
     if (extension.text && !keeps_drawing_glyph(character)) {
         text_glyph_columns(character, width, the_cols);
-        band_columns(the_cols, width, false);
+        band_columns(the_cols, width, high_fill::none);
         return;
     }
     glyph_columns(character, the_cols);
@@ -93,7 +93,7 @@ void emit_doubled_glyph(int character, int width, int upper_half)
         // Text uses all 16 dot rows of the two bands, one pin each.
         int16_t half[8];
         text_glyph_half(character, upper_half, half);
-        band_columns(half, 8, false);
+        band_columns(half, 8, high_fill::right_edges);
         return;
     }
     glyph_columns(character, the_cols);
