@@ -72,6 +72,8 @@ void band_begin(int feed, int n)
 {
     columns_due = n;
     columns_sent = 0;
+    previous_run = 0;
+    previous_edge = 0;
     dot_count = 0;
     band_feed = feed;
     if (on_24_pins()) {
