@@ -800,8 +800,10 @@ class SlowDevice(unittest.TestCase):
         # form commands); the paper went on to the top of the next form.
         rest = re.sub(rb"^\x0c(\x1b@\x1b2\x1bC(\x00.|.))?", b"", full[len(got) - len(FORM_END):], flags=re.S)
         self.assertTrue(rest.startswith(b"\x1bA\x08"), full[len(got) - len(FORM_END):][:16].hex(" "))
+        # Every form set stands at a top of form (the next page's, when the
+        # cancel fell after the first), and the paper ends at one.
         sets, end, form = paper_of(got)
-        self.assertEqual((sets, end % form), ([0], 0))
+        self.assertEqual(([at % form for at in sets], end % form), ([0] * len(sets), 0))
 
     def test_device_gone_stops_the_printer(self):
         uri = self.server.add_printer("gone", self.fifo)

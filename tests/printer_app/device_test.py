@@ -59,31 +59,36 @@ def band_cut(full, got):
 def split_stream(test, data, streams):
     """The jobs whose streams make up a device's `data`, one after another,
     each at most once: (job, begin, end, whole), whole false for a job cut
-    after a band with the page end. Every stream differs from the others in
-    its first band. Fails `test` at bytes that are no job's."""
+    after a band with the page end. Streams may share their first pages (the
+    words of a first row do not print without --text), so a job printed
+    whole is taken before one cut, and of those cut the one that goes on
+    longest. Fails `test` at bytes that are no job's."""
     at = 0
     found = []
     while at < len(data):
-        for name, full in streams.items():
-            if name in [f[0] for f in found]:
-                continue
-            if data.startswith(full, at):
-                found.append((name, at, at + len(full), True))
-                break
+        left = [(name, full) for name, full in streams.items() if name not in [f[0] for f in found]]
+        whole = [(name, full) for name, full in left if data.startswith(full, at)]
+        if whole:
+            found.append((whole[0][0], at, at + len(whole[0][1]), True))
+            at = found[-1][2]
+            continue
+        cuts = []
+        for name, full in left:
             kept = len(os.path.commonprefix([full, data[at:at + len(full)]]))
             if kept > 16 and data.startswith(PAGE_END, at + kept) and band_cut(full, data[at:at + kept] + PAGE_END):
-                found.append((name, at, at + kept + len(PAGE_END), False))
-                break
+                cuts.append((at + kept + len(PAGE_END), name))
+                continue
             # Cut at the end of a page: the printer was at a top of form, so
             # the stream's own page end is the last of it (what follows may
             # begin as the next page would, up to its first band).
             end = data.rfind(PAGE_END, at, at + kept)
             if end > at + 16 and band_cut(full, data[at:end + len(PAGE_END)]):
-                found.append((name, at, end + len(PAGE_END), False))
-                break
-        else:
+                cuts.append((end + len(PAGE_END), name))
+        if not cuts:
             test.fail("a stream that is no job's at byte %d of %d (printed: %s)" % (at, len(data), found))
-        at = found[-1][2]
+        end, name = max(cuts, key=lambda c: c[0])
+        found.append((name, at, end, False))
+        at = end
     return found
 
 
