@@ -320,7 +320,8 @@ class CupsClient(AppCase):
         self.cups.run("lpadmin", "-p", "q", "-E", "-v", self.wide, "-m", "everywhere")
         text = self.fixture("cups.txt", cp437_rows(20))
         self.cups.run("lp", "-d", "q", "-o", "raw", text)
-        self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.wide_device) > 0, within=60))
+        self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.wide_device) > 0, within=60),
+                        self.cups.log() + self.server.log_text())
         # A short file: on the wide printer's ledger forms, else as printed
         # alone.
         want = harness.tessaro_stream(TESSARO, text, ["--pages=all"], self.folder)
@@ -540,7 +541,10 @@ class CupsServer:
             os.makedirs(os.path.join(self.dir, sub), exist_ok=True)
         d = self.dir
         with open(os.path.join(d, "cupsd.conf"), "w") as f:
+            # A backend that fails once (a busy machine) tries again soon,
+            # instead of stopping the queue for good as cupsd does by default.
             f.write("Listen 127.0.0.1:%d\nLogLevel debug\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                    "ErrorPolicy retry-job\nJobRetryInterval 2\n"
                     "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
                     "<Policy default>\n <Limit All>\n  Order deny,allow\n  Allow all\n </Limit>\n</Policy>\n"
                     % self.port)
