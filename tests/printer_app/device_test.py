@@ -541,7 +541,7 @@ class Load(DeviceCase):
 class Stopping(DeviceCase):
     """SIGTERM at any moment ends the server within its bound; at the next
     start the jobs that waited print, once each, and the one being printed
-    is not printed again. Shutdown after a session of jobs is the server's
+    is not printed again (nor at all, when it had printed no band yet). Shutdown after a session of jobs is the server's
     own exit."""
 
     def test_sigterm_at_random_moments_and_restart(self):
@@ -565,11 +565,22 @@ class Stopping(DeviceCase):
             self.assertEqual(self.server.process.wait(timeout=STOP_BOUND), 0, self.server.log_text())
             self.assertLess(time.monotonic() - asked, STOP_BOUND)
             self.server.start()
-        for job in jobs:
-            self.assertIn(self.server.wait_job(uri, job, within=60)[0], ("completed", "aborted"))
+        ended = {}
+        for name, job in zip(streams, jobs):
+            ended[name] = self.server.wait_job(uri, job, within=60)[0]
+            self.assertIn(ended[name], ("completed", "aborted"))
         data = reader.take()
-        seen = [name for name, *_ in split_stream(self, data, streams)]
-        self.assertEqual(sorted(seen), sorted(streams), "not every job printed, once")
+        printed = split_stream(self, data, streams)
+        seen = [name for name, *_ in printed]
+        self.assertEqual(len(seen), len(set(seen)), "a job printed twice")
+        for name, _, _, whole in printed:
+            self.assertTrue(whole or ended[name] == "aborted", name)
+        # Every job printed, but one that a stop caught before its first
+        # band: it printed nothing and ends aborted, as a job the stop
+        # interrupted does (at most one a stop).
+        missing = sorted(set(streams) - set(seen))
+        self.assertTrue(all(ended[name] == "aborted" for name in missing), (missing, ended))
+        self.assertLessEqual(len(missing), 3, missing)
 
     def test_shutdown_after_a_session_is_the_servers_own_exit(self):
         uri, reader = self.fifo_printer("slow", chunk=1024, pause=0.01)
