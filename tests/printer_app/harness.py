@@ -71,6 +71,7 @@ class Server:
         self.port = free_port()
         self.env = dict(os.environ, SNAP_COMMON=self.folder)
         self.log = os.path.join(self.folder, "server.log")
+        self.errors = os.path.join(self.folder, "server.err")
         self.process = None
         self.extra = list(extra)
         self.authenticate = authenticate
@@ -86,8 +87,11 @@ class Server:
             args += ["-o", "auth-service=none"]
         for e in self.extra:
             args += ["-o", e]
-        self.process = subprocess.Popen(self.prefix + args, env=self.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What the server writes besides its log (a sanitizer's report, a
+        # library's complaint) goes with the log into a failure's message.
+        with open(self.errors, "ab") as errors:
+            self.process = subprocess.Popen(self.prefix + args, env=self.env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=errors)
 
         def answers():
             if self.process.poll() is not None:
@@ -110,11 +114,14 @@ class Server:
         return self.process is not None and self.process.poll() is None
 
     def log_text(self):
-        try:
-            with open(self.log, errors="replace") as f:
-                return f.read()[-6000:]
-        except OSError:
-            return ""
+        text = ""
+        for path, most in ((self.log, 6000), (self.errors, 3000)):
+            try:
+                with open(path, errors="replace") as f:
+                    text += f.read()[-most:]
+            except OSError:
+                pass
+        return text
 
     def system_uri(self):
         return "ipp://localhost:%d/ipp/system" % self.port
