@@ -164,8 +164,6 @@ void band_end()
     if (kind == band_kind::high) {
         // Past the band's last column nothing joins it; a stroke there widens.
         send_columns(&previous_edge, 1);
-        previous_run = 0;
-        previous_edge = 0;
     }
     if (kind == band_kind::dots_24) {
         CHECK(dot_count == columns_due * twenty_four_pin_head.dots_per_page_column);

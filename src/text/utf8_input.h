@@ -63,8 +63,8 @@ int read_utf8_input(std::FILE* file, char* buffer, int limit, utf8_report& repor
 bool is_utf8_box_drawing(const char* bytes, int n, bool complete);
 
 // True when `bytes`, said to be UTF-8, are code page 437 text all the same:
-// more of their bytes beyond ASCII stand in malformed sequences than in
-// well-formed characters. A code page 437 drawing is hardly ever UTF-8 by
+// they hold more malformed sequences than well-formed characters beyond
+// ASCII. A code page 437 drawing is hardly ever UTF-8 by
 // chance (a line, a corner, a shade is a lead or a continuation byte on its
 // own), while a UTF-8 text with a stray byte of another code page stays
 // UTF-8. `complete` as for is_utf8_box_drawing.
