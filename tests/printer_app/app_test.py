@@ -319,8 +319,7 @@ class CupsClient(AppCase):
     def test_raw_and_converted_prints(self):
         self.cups.run("lpadmin", "-p", "q", "-E", "-v", self.wide, "-m", "everywhere")
         text = self.fixture("cups.txt", cp437_rows(20))
-        self.cups.run("lp", "-d", "q", "-o", "raw", text)
-        self.assertTrue(harness.wait_until(lambda: os.path.getsize(self.wide_device) > 0, within=60),
+        self.assertTrue(self.cups_print(["-o", "raw", text], lambda: os.path.getsize(self.wide_device) > 0),
                         self.cups.log() + self.server.log_text())
         # A short file: on the wide printer's ledger forms, else as printed
         # alone.
@@ -331,12 +330,25 @@ class CupsClient(AppCase):
         time.sleep(0.5)
         self.assertEqual(self.take(self.wide_device), want)
 
-        self.cups.run("lp", "-d", "q", text)
-        self.assertTrue(harness.wait_until(lambda: self.ended_at_a_top_of_form(self.wide_device), within=120),
+        self.assertTrue(self.cups_print([text], lambda: self.ended_at_a_top_of_form(self.wide_device), 120),
                         self.cups.log() + self.server.log_text())
         raster = self.take(self.wide_device)
         self.assertTrue(raster.startswith(b"\x1b@"))
         self.assertIn(b"\x1bL", raster)  # 120 x 72, the printer's normal density
+
+    def cups_print(self, args, printed, within=60):
+        """`lp -d q ARGS` until `printed()`. cupsd on a busy machine now and
+        then aborts a job on a queue just made ("Unable to convert file 0
+        to printable format", before anything reaches the server): such a
+        job, ended with nothing printed, is sent again, twice at most."""
+        for _ in range(3):
+            self.cups.run("lp", "-d", "q", *args)
+            harness.wait_until(lambda: printed() or not self.cups.run("lpstat", "-W", "not-completed", "-o", "q")
+                               .strip(), within=within)
+            # A job that cupsd has passed on prints soon after it.
+            if harness.wait_until(printed, within=15):
+                return True
+        return False
 
     def ended_at_a_top_of_form(self, path):
         with open(path, "rb") as f:
